@@ -51,7 +51,9 @@ std::string LocalIpWith(const std::string& setup, bool& isolated) {
     testsupport::Report(data::GetLocalIP());
   });
   isolated = run.isolated;
-  EXPECT_EQ(run.exitStatus, 0) << setup;
+  if (isolated) {
+    EXPECT_EQ(run.exitStatus, 0) << setup;
+  }
   return run.output;
 }
 

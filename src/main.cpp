@@ -8,6 +8,7 @@
 #include "utils/args.hpp"
 #include "utils/fs.hpp"
 #include "utils/output.hpp"
+#include "utils/process.hpp"
 
 namespace {
 
@@ -33,6 +34,13 @@ void runpage() {
 void checkforconfigfolder() {
   std::string path = data::GetHome() + "/.config";
   if (utils::IsMissing(utils::QueryStatus(path))) utils::MakeDirectory(path);
+}
+
+std::string getShellVersion(std::string_view shellCommand) {
+  // The shell is run by itself with one argument: its name must never reach a command line,
+  // where a value such as "sh; rm x" would run more than the shell. An empty name runs nothing.
+  std::string output = utils::RunCommand(shellCommand, {"--version"}).output;
+  return utils::BaseName(shellCommand) + " " + data::ExtractVersion(output);
 }
 
 int RunBanner(int argc, char** argv) {

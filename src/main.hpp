@@ -16,3 +16,7 @@ void checkforconfigfolder();
 // The run sequence after start-up: options, help, folders, colours, logo, layout, end.
 // Returns the exit status.
 int RunBanner(int argc, char** argv);
+
+// The base name of `shellCommand`, one blank, and the version that the shell prints for
+// "--version" (empty when it prints none or can't be run). Nothing runs for an empty command.
+std::string getShellVersion(std::string_view shellCommand);

@@ -8,6 +8,7 @@
 #include "utils/args.hpp"
 #include "utils/fs.hpp"
 #include "utils/output.hpp"
+#include "utils/printing.hpp"
 
 namespace {
 
@@ -42,6 +43,9 @@ int RunBanner(int argc, char** argv) {
   utils::Initargs(argc, argv);
   runpage();
   checkforconfigfolder();
+  utils::Initcolor();
+  utils::CutePrintInit();
+  utils::CutePrintEnd();
   return 0;
 }
 

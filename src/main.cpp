@@ -8,6 +8,7 @@
 #include "utils/args.hpp"
 #include "utils/fs.hpp"
 #include "utils/output.hpp"
+#include "utils/printing.hpp"
 #include "utils/process.hpp"
 
 namespace {
@@ -50,6 +51,9 @@ int RunBanner(int argc, char** argv) {
   utils::Initargs(argc, argv);
   runpage();
   checkforconfigfolder();
+  utils::Initcolor();
+  utils::CutePrintInit();
+  utils::CutePrintEnd();
   return 0;
 }
 

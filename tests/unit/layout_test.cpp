@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -124,7 +125,7 @@ TEST_F(LayoutTest, ProbeRunsBeforeTheLogoCellAndOncePerLine) {
 TEST_F(LayoutTest, UnknownKeywordIsStyledAndTransformedLikeAValue) {
   utils::shoulduwuify = true;
   InterpretLayout("info * Colorful");
-  EXPECT_EQ(out, "  {unknown keywowd: cOwOwOwOwfuw}\x1b[0m");
+  EXPECT_EQ(out, "  {unknOwOwn keywOwOwd: cOwOwOwOwfuw}\x1b[0m");
 }
 
 TEST_F(LayoutTest, OpenLastLineWithTheLogoUsedUpEndsWithoutNewline) {

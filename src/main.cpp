@@ -124,6 +124,13 @@ void checkforconfigfolder() {
   if (utils::IsMissing(utils::QueryStatus(path))) utils::MakeDirectory(path);
 }
 
+std::string getShellVersion(std::string_view shellCommand) {
+  // The shell is run by itself with one argument: its name must never reach a command line,
+  // where a value such as "sh; rm x" would run more than the shell. An empty name runs nothing.
+  std::string output = utils::RunCommand(shellCommand, {"--version"}).output;
+  return utils::BaseName(shellCommand) + " " + data::ExtractVersion(output);
+}
+
 int RunBanner(int argc, char** argv) {
   // A closed terminal or pipe must end in ignored write errors, not in a signal.
   ::signal(SIGPIPE, SIG_IGN);

@@ -60,9 +60,10 @@ void InterpretLayout(std::string_view layout);
 // layout when missing), reads it, and interprets it (the default layout under --noconf).
 void handleConfig();
 
-// The base name of `shellCommand`, a blank, and the version the shell reports for --version.
-std::string getShellVersion(std::string_view shellCommand);
-
 // The run sequence after start-up: options, help, folders, colours, logo, layout, end.
 // Returns the exit status.
 int RunBanner(int argc, char** argv);
+
+// The base name of `shellCommand`, one blank, and the version that the shell prints for
+// "--version" (empty when it prints none or can't be run). Nothing runs for an empty command.
+std::string getShellVersion(std::string_view shellCommand);

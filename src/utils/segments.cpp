@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "constants/constants.hpp"
 #include "utils/args.hpp"
 #include "utils/output.hpp"
@@ -57,8 +59,9 @@ void CutePrint(std::string_view message, std::string_view format) {
   std::string text = shoulduwuify && !style.noUwuOverride ? uwuify(message) : std::string(message);
   std::string out;
   if (!colorold) {
-    std::int64_t padding = style.spaces - static_cast<std::int64_t>(text.size());
-    padding = padding < 0 ? 0 : padding > maxPadding ? maxPadding : padding;
+    // Compared before subtracting: a width near the int64 limits must not overflow.
+    std::int64_t length = static_cast<std::int64_t>(text.size());
+    std::int64_t padding = style.spaces > length ? std::min(style.spaces - length, maxPadding) : 0;
     out.reserve(style.colorFormat.size() + text.size() + kReset.size() +
                 static_cast<std::size_t>(padding));
     out += style.colorFormat;

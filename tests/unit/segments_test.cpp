@@ -110,6 +110,9 @@ TEST_F(SegmentsTest, CutePrintOnAnOpenLine) {
       {Mode::Color, true, "Hello", "red|bold|nouwu", red + "\x1b[1mHello\x1b[0m"},
       {Mode::Color, true, "abcdefgh", "space=4", "abcdefgh\x1b[0m"},
       {Mode::Color, true, "ab", "space=-3", "ab\x1b[0m"},
+      // Widths at the int64 limits: no padding, and the cap for the huge one.
+      {Mode::Color, true, "ab", "space=-99999999999999999999", "ab\x1b[0m"},
+      {Mode::Color, true, "ab", "space=99999999999999999999", "ab\x1b[0m" + std::string(4096, ' ')},
       // Padding counts bytes after the transform.
       {Mode::Color, true, "\xc3\xa9", "space=4", "\xc3\xa9\x1b[0m  "},
       {Mode::Color, true, "memory:", "space=12", "memOwOwy:\x1b[0m   "},

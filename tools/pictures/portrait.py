@@ -83,8 +83,8 @@ def _skin(x, y):
     nx, ny, nz = _dome(x, y, HX, HY + 6, HA + 6, HB + 10)
     lit = _lambert(nx, ny, nz)
     v = 0.15 + 0.74 * lit ** 1.1
-    spec = lit ** 18 * 0.12
-    v += spec
+    shine = lit ** 18 * 0.12
+    v += shine
     # Rim of light catching the lit cheek and temple.
     v += 0.10 * _smooth(0.75, 0.95, nx) * (1 - abs(ny))
     return v

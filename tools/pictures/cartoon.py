@@ -7,7 +7,7 @@ Every shape is filled and outlined in ink, painted back to front.
 
 import math
 
-from shapes import (arc, capsule, circle, ellipse, intersect, path, pixel_range,
+from shapes import (arc, capsule, circle, ellipse, intersect, path, scan,
                     polygon, polyline, smooth_union, subtract, union, value_noise)
 
 SIZE = 616
@@ -44,38 +44,29 @@ class Canvas:
     def paint(self, shape, fill, line=0.0, ink=INK):
         """Fill shape with fill (a colour or a function of x, y giving one),
         inside an ink outline line pixels wide."""
-        dist, box = shape
-        size = self.size
         r, g, b, bare = self.r, self.g, self.b, self.bare
         const = fill if isinstance(fill, tuple) else None
-        xs, ys = pixel_range(box, size, size, line + 2)
-        for y in ys:
-            row = y * size
-            py = y + 0.5
-            for x in xs:
-                px = x + 0.5
-                d = dist(px, py)
-                outer = 0.5 - d
-                if outer <= 0.0:
-                    continue
-                i = row + x
-                if line > 0.0:
-                    a = 1.0 if outer >= 1.0 else outer
-                    r[i] += (ink[0] - r[i]) * a
-                    g[i] += (ink[1] - g[i]) * a
-                    b[i] += (ink[2] - b[i]) * a
-                    bare[i] *= 1.0 - a
-                    inner = outer - line
-                    if inner <= 0.0:
-                        continue
-                else:
-                    inner = outer
-                c = const or fill(px, py)
-                a = 1.0 if inner >= 1.0 else inner
-                r[i] += (c[0] - r[i]) * a
-                g[i] += (c[1] - g[i]) * a
-                b[i] += (c[2] - b[i]) * a
+        for i, px, py, d in scan(shape, self.size, self.size, line + 2):
+            outer = 0.5 - d
+            if outer <= 0.0:
+                continue
+            if line > 0.0:
+                a = 1.0 if outer >= 1.0 else outer
+                r[i] += (ink[0] - r[i]) * a
+                g[i] += (ink[1] - g[i]) * a
+                b[i] += (ink[2] - b[i]) * a
                 bare[i] *= 1.0 - a
+                inner = outer - line
+                if inner <= 0.0:
+                    continue
+            else:
+                inner = outer
+            c = const or fill(px, py)
+            a = 1.0 if inner >= 1.0 else inner
+            r[i] += (c[0] - r[i]) * a
+            g[i] += (c[1] - g[i]) * a
+            b[i] += (c[2] - b[i]) * a
+            bare[i] *= 1.0 - a
 
     def stroke(self, shape, ink=INK):
         """A line drawn in ink only."""

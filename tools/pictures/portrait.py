@@ -8,7 +8,7 @@ strength alone decides how much the file compresses.
 
 import math
 
-from shapes import (Rng, capsule, circle, ellipse, intersect, path, pixel_range,
+from shapes import (Rng, capsule, circle, ellipse, intersect, path, scan,
                     polygon, polyline, smooth_union, union, value_noise)
 
 WIDTH, HEIGHT = 456, 486
@@ -37,22 +37,15 @@ def _gauss(x, y, cx, cy, sx, sy):
 def paint(lum, shape, shade, soft=1.0):
     """Composite shade(x, y) into lum wherever shape covers, edges blurred
     over about soft pixels."""
-    dist, box = shape
-    xs, ys = pixel_range(box, WIDTH, HEIGHT, soft * 2 + 1)
-    for y in ys:
-        row = y * WIDTH
-        py = y + 0.5
-        for x in xs:
-            px = x + 0.5
-            d = dist(px, py)
-            c = 0.5 - d / soft
-            if c <= 0.0:
-                continue
-            v = shade(px, py)
-            if c >= 1.0:
-                lum[row + x] = v
-            else:
-                lum[row + x] += (v - lum[row + x]) * c
+    for i, px, py, d in scan(shape, WIDTH, HEIGHT, soft * 2 + 1):
+        c = 0.5 - d / soft
+        if c <= 0.0:
+            continue
+        v = shade(px, py)
+        if c >= 1.0:
+            lum[i] = v
+        else:
+            lum[i] += (v - lum[i]) * c
 
 
 def _lambert(nx, ny, nz):

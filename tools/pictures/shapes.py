@@ -166,13 +166,20 @@ def subtract(a, b):
     return dist, a[1]
 
 
-def pixel_range(box, width, height, margin):
-    """Integer pixel ranges covering box plus margin, clipped to the canvas."""
+def scan(shape, width, height, margin):
+    """(index, x, y, distance) for every pixel centre of a width x height
+    canvas within margin pixels of the shape's box."""
+    dist, box = shape
     x0 = max(0, int(math.floor(box[0] - margin)))
     y0 = max(0, int(math.floor(box[1] - margin)))
     x1 = min(width, int(math.ceil(box[2] + margin)) + 1)
     y1 = min(height, int(math.ceil(box[3] + margin)) + 1)
-    return range(x0, x1), range(y0, y1)
+    for y in range(y0, y1):
+        row = y * width
+        py = y + 0.5
+        for x in range(x0, x1):
+            px = x + 0.5
+            yield row + x, px, py, dist(px, py)
 
 
 def hash01(x, y, seed):

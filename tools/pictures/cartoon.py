@@ -185,7 +185,7 @@ def _curls(cx, cy, a, b, angle, a0, a1, count, r):
 
 def draw_red_haired(cv):
     """The one kissing: on the left, turned towards the other's cheek."""
-    hx, hy = 216.0, 296.0
+    hx, hy = 224.0, 298.0
     red = _cel(RED_HAIR_LIGHT, RED_HAIR, hx + 40, hy - 70, 120)
 
     neck = capsule(hx - 6, 370, hx - 12, 510, 30)
@@ -221,7 +221,7 @@ def draw_red_haired(cv):
         cv.stroke(capsule(hx + 36 + 10 * k, hy + 11, hx + 33 + 11 * k, hy + 19, 1.6))
     cv.stroke(polyline(path(((hx + 30, hy - 26), (hx + 40, hy - 34), (hx + 56, hy - 34), (hx + 66, hy - 26))), 3.4, 2.2))
     cv.paint(ellipse(hx + 40, hy + 38, 16, 9), BLUSH)
-    cv.paint(ellipse(hx + 88, hy + 37, 6.5, 8.5, 0.2), LIPS, 2.6)
+    cv.paint(ellipse(hx + 88, hy + 37, 7.5, 9.5, 0.2), LIPS, 2.6)
 
 
 def paper_texture(seed):

@@ -83,9 +83,10 @@ def _skin(x, y):
     return v
 
 
-def _face_features(x, y, v):
+def _face_features(x, y, v, seed):
     """Darken and lighten the skin where eyes, nose and mouth sit."""
-    m = 1.0
+    # Skin is never even: a faint blotchiness over the whole face.
+    m = 1.0 + 0.06 * (value_noise(x, y, 9.0, seed) - 0.5) + 0.03 * (value_noise(x, y, 2.5, seed + 1) - 0.5)
     # Eye sockets and the shadow the brow throws.
     m -= 0.42 * _gauss(x, y, 193, 160, 19, 11)
     m -= 0.30 * _gauss(x, y, 263, 160, 18, 10)
@@ -95,8 +96,15 @@ def _face_features(x, y, v):
     # Under the lower lip and the chin.
     m -= 0.35 * _gauss(x, y, 228, 252, 16, 4)
     m -= 0.20 * _gauss(x, y, 200, 235, 10, 22)
-    # Temple and cheekbone hollows on the shadow side.
+    # Temple and cheekbone hollows, on both sides.
     m -= 0.20 * _gauss(x, y, 172, 205, 12, 24)
+    m -= 0.12 * _gauss(x, y, 282, 222, 10, 16)
+    # Bags under the eyes and the folds from the nose to the mouth.
+    m -= 0.10 * _gauss(x, y, 196, 178, 12, 4)
+    m -= 0.07 * _gauss(x, y, 262, 178, 12, 4)
+    for t in range(5):
+        m -= 0.06 * _gauss(x, y, 210 - 3 * t, 212 + 6 * t, 3.5, 4)
+        m -= 0.07 * _gauss(x, y, 248 + 3 * t, 212 + 6 * t, 3, 4)
     v *= max(m, 0.05)
     # Highlights: ridge and tip of the nose, lit cheekbone, forehead, chin.
     v += 0.20 * _gauss(x, y, 236, 185, 4, 16)
@@ -201,10 +209,10 @@ def draw(seed=1):
 
     # Shirt front, collar points and the tie.
     paint(lum, polygon([(188, 300), (268, 300), (262, 380), (236, 486), (220, 486), (194, 380)]), _shirt, 1.0)
-    neck = smooth_union(8, capsule(228, 250, 228, 318, 33), ellipse(228, 318, 38, 10))
+    neck = smooth_union(8, capsule(228, 250, 228, 318, 40), ellipse(228, 318, 44, 10))
 
     def neck_shade(x, y):
-        nx = _clamp((x - 228) / 40, -1, 1)
+        nx = _clamp((x - 228) / 46, -1, 1)
         v = 0.10 + 0.55 * _lambert(nx, 0.1, math.sqrt(max(0.0, 1 - nx * nx)))
         v *= 1 - 0.55 * _smooth(290, 250, y)
         return v
@@ -236,7 +244,7 @@ def draw(seed=1):
     paint(lum, ellipse(153, 190, 14, 27, -0.12), _ear(153, 190, 0.05), 1.4)
     paint(lum, ellipse(303, 190, 14, 27, 0.12), _ear(303, 190, 0.85), 1.4)
     head = smooth_union(20, ellipse(HX, HY, HA, HB), ellipse(HX, HY + 62, 52, 36))
-    paint(lum, head, lambda x, y: _face_features(x, y, _skin(x, y)), 1.4)
+    paint(lum, head, lambda x, y: _face_features(x, y, _skin(x, y), seed + 51), 1.4)
 
     # Hair: a cap above the hairline, parted on his right.
     crown = smooth_union(24, ellipse(HX + 3, HY - 56, HA + 5, HB - 26),

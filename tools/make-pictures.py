@@ -5,7 +5,8 @@ src/images/arch.png and src/images/ubuntu.jpg.
 Both files have fixed sizes. Each is reached by tuning what is drawn: first
 the strength of a texture (film grain on the portrait, paper fibre under the
 drawing) is bisected until the file is just short of its size, then the seed
-of that texture on a small patch is searched until the size is exact. All
+of that texture on a small part (the portrait's last rows, a bare corner of
+the drawing) is searched until the size is exact. All
 seeds are fixed, so a run reproduces the same bytes with the same zlib and
 cjpeg. Needs Python 3 and cjpeg (libjpeg-turbo-progs).
 

@@ -1,0 +1,94 @@
+#include "asciiarts/asciiart.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "utils/embedded.hpp"
+
+namespace asciiarts {
+namespace embedded {
+std::span<const utils::EmbeddedFile> Files();
+}
+
+namespace {
+
+constexpr std::string_view kFallback = "unknown.txt";
+constexpr std::string_view kPaintStart = "{BACKGROUND_GREEN}";
+constexpr std::string_view kPaintEnd = "{NORMAL}";
+constexpr std::string_view kFullBlock = "\u2588";
+
+// Length of the placeholder at the start of `text`, or 0 when there is none.
+std::size_t PlaceholderLength(std::string_view text) {
+  if (text.empty() || text.front() != '{') return 0;
+  std::size_t i = 1;
+  while (i < text.size() && text[i] >= 'A' && text[i] <= 'Z') ++i;
+  if (i == 1 || i >= text.size() || text[i] != '}') return 0;
+  return i + 1;
+}
+
+// Paints the background blocks: the opening sequence goes, and so does every blank up to the
+// block's end, each replaced by a full block. Everything else is left for RemovePlaceholders.
+std::string PaintBackgroundBlocks(std::string_view text) {
+  std::string out;
+  bool painting = false;
+  while (!text.empty()) {
+    if (text.starts_with(kPaintStart)) {
+      painting = true;
+      text.remove_prefix(kPaintStart.size());
+      continue;
+    }
+    if (painting && (text.starts_with(kPaintEnd) || text.front() == '\n')) painting = false;
+    out += (painting && text.front() == ' ') ? kFullBlock : text.substr(0, 1);
+    text.remove_prefix(1);
+  }
+  return out;
+}
+
+const std::vector<AsciiFile>& Catalogue() {
+  static const std::vector<AsciiFile> files = [] {
+    std::vector<AsciiFile> list;
+    for (const utils::EmbeddedFile& f : embedded::Files()) list.push_back({f.name, f.text()});
+    return list;
+  }();
+  return files;
+}
+
+const AsciiFile* Find(std::string_view name) {
+  std::span<const AsciiFile> files = asciifiles();
+  auto it = std::lower_bound(files.begin(), files.end(), name,
+                             [](const AsciiFile& f, std::string_view n) { return f.name < n; });
+  return it != files.end() && it->name == name ? &*it : nullptr;
+}
+
+}  // namespace
+
+std::span<const AsciiFile> asciifiles() { return Catalogue(); }
+
+std::string RemovePlaceholders(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    if (std::size_t n = PlaceholderLength(text); n > 0) {
+      text.remove_prefix(n);
+      continue;
+    }
+    out += text.front();
+    text.remove_prefix(1);
+  }
+  return out;
+}
+
+std::string GetAscii(std::string_view distroID) {
+  std::string name(distroID);
+  name += ".txt";
+  const AsciiFile* file = Find(name);
+  if (file == nullptr) file = Find(kFallback);
+  if (file == nullptr) return {};
+  std::string_view contents = file->contents;
+  if (contents.find(kPaintStart) != std::string_view::npos) {
+    return RemovePlaceholders(PaintBackgroundBlocks(contents));
+  }
+  return RemovePlaceholders(contents);
+}
+
+}  // namespace asciiarts

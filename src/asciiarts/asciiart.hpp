@@ -1,0 +1,28 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+// The built-in text logos, one per distribution identifier, and their lookup.
+namespace asciiarts {
+
+// One logo file of the catalogue: "<identifier>.txt" and its bytes as stored.
+struct AsciiFile {
+  std::string_view name;
+  std::string_view contents;
+};
+
+// The catalogue: every built-in logo file, sorted by name in byte order.
+std::span<const AsciiFile> asciifiles();
+
+// The logo text for `distroID` (exact, case-sensitive match of "<distroID>.txt"; the
+// fallback "unknown.txt" otherwise) with every colour placeholder "{CAPITALS}" removed.
+// The "{BACKGROUND_GREEN}" blocks of the manjaro logos are painted: their blanks, up to the
+// next "{NORMAL}", become full blocks. Never fails.
+std::string GetAscii(std::string_view distroID);
+
+// `text` with every "{", one or more "A"-"Z", "}" removed, scanning left to right.
+std::string RemovePlaceholders(std::string_view text);
+
+}  // namespace asciiarts

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The system probes: each returns one fact about the machine as a text and keeps no state.
+// Only two of them can end the run: an unreadable /etc/os-release and an unopenable
+// /proc/meminfo (see kSystemFileExitStatus).
+namespace data {
+
+// Exit status of a run ended because a system file could not be read.
+inline constexpr int kSystemFileExitStatus = 1;
+
+// --- /etc/os-release ---------------------------------------------------------------------
+
+// Value of `key` in an os-release text (later lines win, key and value trimmed of Unicode
+// white space, value cut at its second "="), with leading and trailing double quotes removed;
+// empty when the key is absent.
+std::string ParseOsRelease(std::string_view text, std::string_view key);
+
+// Value of `varname` in /etc/os-release. When the file can't be read, writes the
+// "Error: ..." line to standard output and ends the process with kSystemFileExitStatus.
+std::string GetDistroVariable(std::string_view varname);
+
+// The distribution's display name: GetDistroVariable("PRETTY_NAME").
+std::string GetDistro();
+
+// Lower-case text for an errno as used in the fatal lines ("no such file or directory", ...).
+std::string ErrorText(int error);
+
+// --- /proc/meminfo and /proc/uptime ------------------------------------------------------
+
+// Used (MemTotal - MemFree) or total memory in kibibytes from the bytes of a meminfo read.
+std::int64_t ParseMeminfo(std::string_view text, bool used);
+
+// Total (used false) or used (used true) memory as formatmem text. When /proc/meminfo can't
+// be opened, writes "open /proc/meminfo: ..." to standard output and ends the process with
+// kSystemFileExitStatus.
+std::string GetMemory(bool used);
+
+// `input` kibibytes as whole mebibytes (truncating) followed by "MiB".
+std::string formatmem(std::int64_t input);
+
+// Whole seconds since boot as text (the text of /proc/uptime before its first "."); empty
+// when the file can't be read or holds no ".".
+std::string GetUptime();
+
+// A span of seconds as "1h 2m 5s", or "1d 1h 0m 0s" from 25 hours on.
+std::string FormatTime(std::int64_t seconds);
+
+// --- Commands and environment ------------------------------------------------------------
+
+// Names of the video adapters from the text of `lspci -v`, run together.
+std::string ExtractGpuNames(std::string_view lspciOutput);
+
+// The names of the video adapters (`lspci -v`).
+std::string GetGPU();
+
+// The user name as `whoami` prints it, every "\n" removed.
+std::string GetUsername();
+
+// What `uname` prints for the one option `gamering`, every "\n" removed.
+std::string Unamebs(std::string_view gamering);
+
+// The window manager's name from the first line of `wmctrl -m`.
+std::string GetWM();
+
+// TERM_PROGRAM when set (even empty), else TERM, else empty.
+std::string GetTerminal();
+
+// The first non-loopback IPv4 address of the host's interfaces in dotted decimal, or empty.
+std::string GetLocalIP();
+
+// The value of SHELL, or empty when it is absent.
+std::string GetShell();
+
+// The first run of digits, each optionally followed by one ".", in a version text, scanning
+// line by line, with every "\n" removed.
+std::string ExtractVersion(std::string_view versionOutput);
+
+// The value of HOME, or empty when it is absent.
+std::string GetHome();
+
+// GetHome() followed by "/.config/glimmerpaw/conf".
+std::string GetConfigFile();
+
+}  // namespace data

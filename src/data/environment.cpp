@@ -1,0 +1,26 @@
+#include <cstdlib>
+
+#include "data/data.hpp"
+
+namespace data {
+namespace {
+
+std::string EnvOrEmpty(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+std::string GetHome() { return EnvOrEmpty("HOME"); }
+
+std::string GetConfigFile() { return GetHome() + "/.config/glimmerpaw/conf"; }
+
+std::string GetShell() { return EnvOrEmpty("SHELL"); }
+
+std::string GetTerminal() {
+  if (const char* program = std::getenv("TERM_PROGRAM")) return program;
+  return EnvOrEmpty("TERM");
+}
+
+}  // namespace data

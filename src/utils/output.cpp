@@ -1,0 +1,34 @@
+#include "utils/output.hpp"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace utils {
+namespace {
+
+OutputSink sink = nullptr;
+
+void WriteAll(int fd, std::string_view text) {
+  if (sink != nullptr) {
+    sink(fd, text);
+    return;
+  }
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // a closed terminal or pipe must never stop the banner or the program
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+void Out(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
+
+void Err(std::string_view text) { WriteAll(STDERR_FILENO, text); }
+
+void SetOutputSink(OutputSink newSink) { sink = newSink; }
+
+}  // namespace utils

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+// Unbuffered output: every piece goes to its descriptor the moment it is formed, so that
+// diagnostics on standard error interleave with the banner in time order.
+namespace utils {
+
+// Writes all of `text` to standard output; write errors (EPIPE, a closed descriptor) are ignored.
+void Out(std::string_view text);
+
+// Writes all of `text` to standard error; write errors are ignored.
+void Err(std::string_view text);
+
+// Test seam: when set, Out and Err hand their text to `sink` (fd 1 or 2) instead of writing.
+using OutputSink = void (*)(int fd, std::string_view text);
+void SetOutputSink(OutputSink sink);
+
+}  // namespace utils

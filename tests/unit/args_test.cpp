@@ -1,0 +1,129 @@
+#include "utils/args.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using testsupport::TempDir;
+
+// Runs Initargs on the given arguments (the program name is added) from fresh flags, with a
+// fake `whoami` that prints "alice".
+class InitargsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    utils::ResetOptions();
+    tools_.WriteScript("whoami", "echo alice\n");
+    const char* old = std::getenv("PATH");
+    oldPath_ = old != nullptr ? old : "";
+    setenv("PATH", tools_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", oldPath_.c_str(), 1);
+    utils::ResetOptions();
+  }
+
+  static void Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "glimmerpaw");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    utils::Initargs(static_cast<int>(args.size()), argv.data());
+  }
+
+  TempDir tools_;
+  std::string oldPath_;
+};
+
+TEST_F(InitargsTest, SwitchesSetTheirFlags) {
+  Parse({"--nouwu", "--noascii", "--usepng", "--nocolor", "--noconf", "--nocolorconf",
+         "--16color", "--help"});
+  EXPECT_FALSE(utils::shoulduwuify);
+  EXPECT_TRUE(utils::noascii);
+  EXPECT_TRUE(utils::usepng);
+  EXPECT_FALSE(utils::hascolor);
+  EXPECT_TRUE(utils::Defaultconf);
+  EXPECT_TRUE(utils::Defaultcolor);
+  EXPECT_TRUE(utils::colorold);
+  EXPECT_TRUE(utils::Ishelp);
+  EXPECT_FALSE(utils::Customascii);
+  EXPECT_FALSE(utils::Asciiforced);
+}
+
+TEST_F(InitargsTest, NonOptionsAreIgnored) {
+  Parse({"-h", "-x", "-", "help", "foo", "", "-nouwu"});
+  EXPECT_TRUE(utils::shoulduwuify);
+  EXPECT_FALSE(utils::Ishelp);
+  EXPECT_FALSE(utils::noascii);
+}
+
+TEST_F(InitargsTest, NoArgumentsAtAll) {
+  utils::Initargs(0, nullptr);
+  EXPECT_TRUE(utils::shoulduwuify);
+  EXPECT_TRUE(utils::hascolor);
+  EXPECT_FALSE(utils::Ishelp);
+}
+
+TEST_F(InitargsTest, DistroValueIsTakenUnchangedAndLastWins) {
+  Parse({"--distro="});
+  EXPECT_TRUE(utils::Asciiforced);
+  EXPECT_EQ(utils::Forceddistro, "");
+  Parse({"--distro=arch", "--nouwu", "--distro=Arch Linux"});
+  EXPECT_EQ(utils::Forceddistro, "Arch Linux");
+  EXPECT_FALSE(utils::shoulduwuify);
+  Parse({"--distro=--help"});
+  EXPECT_EQ(utils::Forceddistro, "--help");
+  EXPECT_FALSE(utils::Ishelp);
+}
+
+TEST_F(InitargsTest, AsciiPathExpandsEveryTildeToTheUsersHome) {
+  setenv("HOME", "/somewhere/else", 1);
+  struct Case {
+    std::string arg;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"--ascii=~/logo.txt", "/home/alice/logo.txt"},
+      {"--ascii=~/a~b", "/home/alice/a/home/aliceb"},
+      {"--ascii=~bob/x", "/home/alicebob/x"},
+      {"--ascii=/abs/logo", "/abs/logo"},
+      {"--ascii=", ""},
+  };
+  for (const Case& c : cases) {
+    utils::ResetOptions();
+    Parse({"--noascii", c.arg, "--nocolor"});
+    EXPECT_TRUE(utils::Customascii);
+    EXPECT_EQ(utils::asciidir, c.path) << c.arg;
+    EXPECT_TRUE(utils::noascii);
+    EXPECT_FALSE(utils::hascolor);
+  }
+}
+
+TEST_F(InitargsTest, TildeWithoutWhoamiBecomesBareHome) {
+  setenv("PATH", "/nonexistent", 1);
+  Parse({"--ascii=~/logo"});
+  EXPECT_EQ(utils::asciidir, "/home//logo");
+}
+
+TEST_F(InitargsTest, AsciiRunsWhoamiOnceEvenWithoutTilde) {
+  tools_.WriteScript("whoami", "echo run >> \"" + tools_.path() + "/count\"; echo alice\n");
+  Parse({"--ascii="});
+  EXPECT_EQ(tools_.Read("count"), "run\n");
+}
+
+using InitargsDeathTest = InitargsTest;
+
+TEST_F(InitargsDeathTest, UnknownOptionsEndTheRunWithUsageStatus) {
+  for (std::string arg : {"--", "--HELP", "--help=yes", "--no-uwu", "--distro", "--ascii", "--bogus"}) {
+    EXPECT_EXIT(Parse({"--nouwu", arg, "--help"}), ::testing::ExitedWithCode(2),
+                "^unknown argument: " + std::string(arg) + "\\. please run --help for help\n$")
+        << arg;
+  }
+}
+
+}  // namespace

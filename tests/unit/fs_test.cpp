@@ -1,0 +1,118 @@
+#include "utils/fs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using testsupport::TempDir;
+
+std::set<std::string> Entries(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.insert(n);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+TEST(PathHelpers, DirNameAndBaseName) {
+  EXPECT_EQ(utils::DirName("/home/alice/.config/glimmerpaw/colors"), "/home/alice/.config/glimmerpaw");
+  EXPECT_EQ(utils::DirName("/.config/glimmerpaw/colors"), "/.config/glimmerpaw");
+  EXPECT_EQ(utils::DirName("//home//a/./b/../.config/glimmerpaw/conf"), "/home/a/.config/glimmerpaw");
+  EXPECT_EQ(utils::DirName("/x"), "/");
+  EXPECT_EQ(utils::DirName("rel/x"), "rel");
+  EXPECT_EQ(utils::DirName("x"), ".");
+  EXPECT_EQ(utils::DirName("/../x"), "/");
+  EXPECT_EQ(utils::BaseName("/usr/bin/zsh"), "zsh");
+  EXPECT_EQ(utils::BaseName("/usr/bin/zsh///"), "zsh");
+  EXPECT_EQ(utils::BaseName("zsh"), "zsh");
+  EXPECT_EQ(utils::BaseName("///"), "/");
+  EXPECT_EQ(utils::BaseName(""), ".");
+}
+
+TEST(QueryStatus, TellsMissingFromOtherFailures) {
+  TempDir dir;
+  EXPECT_EQ(utils::QueryStatus(dir.path()), 0);
+  EXPECT_TRUE(utils::IsMissing(utils::QueryStatus(dir.path() + "/nope")));
+  dir.Write("file", "x");
+  // A file where a directory is expected is ENOTDIR: present, not missing.
+  int notDir = utils::QueryStatus(dir.path() + "/file/sub");
+  EXPECT_NE(notDir, 0);
+  EXPECT_FALSE(utils::IsMissing(notDir));
+  ASSERT_EQ(symlink("dangling-target", (dir.path() + "/link").c_str()), 0);
+  EXPECT_TRUE(utils::IsMissing(utils::QueryStatus(dir.path() + "/link")));
+}
+
+TEST(ReadWholeFile, ReadsEverythingAndReportsTheStep) {
+  TempDir dir;
+  std::string big(3 << 20, 'q');
+  big[12345] = '\0';
+  dir.Write("big", big);
+  utils::FileContents file = utils::ReadWholeFile(dir.path() + "/big");
+  EXPECT_EQ(file.error, 0);
+  EXPECT_EQ(file.data, big);
+
+  utils::FileContents missing = utils::ReadWholeFile(dir.path() + "/missing");
+  EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_TRUE(missing.failedAtOpen);
+
+  utils::FileContents directory = utils::ReadWholeFile(dir.path());
+  EXPECT_EQ(directory.error, EISDIR);
+  EXPECT_FALSE(directory.failedAtOpen);
+  EXPECT_EQ(directory.data, "");
+
+  utils::FileContents proc = utils::ReadWholeFile("/proc/self/status");
+  EXPECT_EQ(proc.error, 0);
+  EXPECT_NE(proc.data.find("VmRSS"), std::string::npos);  // size 0 in stat, yet read whole
+}
+
+TEST(CreateFileWhole, CreatesOnlyWhenMissingAndLeavesNoTemporary) {
+  TempDir dir;
+  std::string path = dir.path() + "/conf";
+  mode_t old = umask(022);
+  EXPECT_EQ(utils::CreateFileWhole(path, "hello"), 0);
+  umask(old);
+  EXPECT_EQ(dir.Read("conf"), "hello");
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+  // An existing file is never truncated or rewritten.
+  EXPECT_EQ(utils::CreateFileWhole(path, "other"), EEXIST);
+  EXPECT_EQ(dir.Read("conf"), "hello");
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"conf"});
+
+  // A folder that does not exist: nothing created anywhere.
+  EXPECT_EQ(utils::CreateFileWhole(dir.path() + "/no/conf", "x"), ENOENT);
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"conf"});
+}
+
+TEST(ReplaceFileWhole, SwapsContentsInOneStep) {
+  TempDir dir;
+  dir.Write("colors", "0123456789 long old text");
+  EXPECT_EQ(utils::ReplaceFileWhole(dir.path() + "/colors", "new"), 0);
+  EXPECT_EQ(dir.Read("colors"), "new");
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"colors"});
+}
+
+TEST(MakeDirectory, OneLevelOnly) {
+  TempDir dir;
+  EXPECT_EQ(utils::MakeDirectory(dir.path() + "/a/b"), ENOENT);
+  EXPECT_EQ(utils::MakeDirectory(dir.path() + "/a"), 0);
+  EXPECT_EQ(utils::MakeDirectory(dir.path() + "/a"), EEXIST);
+}
+
+}  // namespace

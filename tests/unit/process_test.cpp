@@ -1,0 +1,174 @@
+#include "utils/process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using testsupport::TempDir;
+
+// Puts a private directory of scripts first on PATH for the duration of a test.
+class ProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("PATH");
+    oldPath_ = old != nullptr ? old : "";
+    setenv("PATH", (tools_.path() + ":/usr/bin:/bin").c_str(), 1);
+  }
+  void TearDown() override { setenv("PATH", oldPath_.c_str(), 1); }
+
+  TempDir tools_;
+  std::string oldPath_;
+};
+
+int OpenDescriptorCount() {
+  int count = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d) != nullptr) ++count;
+    closedir(d);
+  }
+  return count;
+}
+
+TEST_F(ProcessTest, CapturesStandardOutputWithSeparateArguments) {
+  tools_.WriteScript("tool", "for a in \"$@\"; do printf '[%s]' \"$a\"; done; echo\n");
+  utils::CommandResult r = utils::RunCommand("tool", {"-srm", "a b", "", "$(x)"});
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.output, "[-srm][a b][][$(x)]\n");
+  EXPECT_EQ(utils::RunCommandOneLine("tool", {"x", "y"}), "[x][y]");
+}
+
+TEST_F(ProcessTest, MissingToolGivesNothing) {
+  utils::CommandResult r = utils::RunCommand("no-such-tool-here", {});
+  EXPECT_FALSE(r.started);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(utils::RunCommand("", {}).started, false);
+  EXPECT_EQ(utils::RunCommand("/nonexistent/tool", {}).started, false);
+}
+
+TEST_F(ProcessTest, FailingToolKeepsItsOutput) {
+  tools_.WriteScript("fails", "printf 'partial'; exit 3\n");
+  utils::CommandResult r = utils::RunCommand("fails", {});
+  EXPECT_EQ(r.output, "partial");
+  EXPECT_EQ(r.exitStatus, 3);
+}
+
+TEST_F(ProcessTest, StandardErrorIsNeverShownAndStdinIsNull) {
+  tools_.WriteScript("noisy", "echo secret >&2; cat; echo done\n");
+  // Point our own stderr at a file while the tool runs: nothing may reach it.
+  TempDir scratch;
+  std::string errPath = scratch.path() + "/stderr";
+  int saved = dup(2);
+  int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(fd, 2);
+  utils::CommandResult r = utils::RunCommand("noisy", {});
+  dup2(saved, 2);
+  close(fd);
+  close(saved);
+  EXPECT_EQ(r.output, "done\n");  // `cat` read the null device and ended at once
+  EXPECT_EQ(scratch.Read("stderr"), "");
+}
+
+TEST_F(ProcessTest, HungToolIsKilledAtTheTimeLimitWithItsPartialOutput) {
+  tools_.WriteScript("hangs", "echo started; exec sleep 30\n");
+  auto start = std::chrono::steady_clock::now();
+  utils::CommandResult r = utils::RunCommand("hangs", {});
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(r.timedOut);
+  EXPECT_EQ(r.output, "started\n");
+  EXPECT_GE(seconds, 2.9);
+  EXPECT_LT(seconds, 5.0);
+  // Killed and reaped: no child is left behind.
+  int status;
+  EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+}
+
+TEST_F(ProcessTest, ToolThatClosesItsOutputAndLingersStillTimesOut) {
+  tools_.WriteScript("closes", "echo bye; exec >&-; exec sleep 30\n");
+  utils::CommandResult r = utils::RunCommand("closes", {}, 300);
+  EXPECT_TRUE(r.timedOut);
+  EXPECT_EQ(r.output, "bye\n");
+}
+
+TEST_F(ProcessTest, BackgroundGrandchildDoesNotHoldTheRunOpen) {
+  tools_.WriteScript("forks", "sleep 20 & echo quick\n");
+  auto start = std::chrono::steady_clock::now();
+  utils::CommandResult r = utils::RunCommand("forks", {});
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.output, "quick\n");
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_LT(seconds, 2.0);
+}
+
+TEST_F(ProcessTest, LargeOutputIsCapturedWhole) {
+  tools_.WriteScript("big", "head -c 10485760 /dev/zero | tr '\\0' 'x'\n");
+  utils::CommandResult r = utils::RunCommand("big", {});
+  EXPECT_FALSE(r.timedOut);
+  ASSERT_EQ(r.output.size(), 10485760u);
+  EXPECT_EQ(r.output.find_first_not_of('x'), std::string::npos);
+}
+
+TEST_F(ProcessTest, RelativeAndEmptyPathElementsAreNeverSearched) {
+  TempDir cwd;
+  cwd.WriteScript("localtool", "echo ran\n");
+  std::string here = get_current_dir_name();
+  ASSERT_EQ(chdir(cwd.path().c_str()), 0);
+  setenv("PATH", (std::string(":.:./:") + tools_.path()).c_str(), 1);
+  utils::CommandResult r = utils::RunCommand("localtool", {});
+  ASSERT_EQ(chdir(here.c_str()), 0);
+  EXPECT_FALSE(r.started);
+  EXPECT_EQ(r.output, "");
+  // A name holding "/" is run as given.
+  EXPECT_EQ(utils::RunCommand(cwd.path() + "/localtool", {}).output, "ran\n");
+}
+
+// Descriptors above 2 that a child would inherit from this process (set up by whoever
+// started the tests, not by us).
+int InheritableDescriptorCount() {
+  int count = 0;
+  for (int fd = 3; fd < 1024; ++fd) {
+    int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0 && (flags & FD_CLOEXEC) == 0) ++count;
+  }
+  return count;
+}
+
+TEST_F(ProcessTest, ChildrenStartWithDefaultSignalsAndNoLeakedDescriptors) {
+  tools_.WriteScript("sigs", "grep -E '^Sig(Ign|Blk)' /proc/self/status; exec ls /proc/self/fd\n");
+  signal(SIGPIPE, SIG_IGN);
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  int before = OpenDescriptorCount();
+  int inherited = InheritableDescriptorCount();
+  std::string out = utils::RunCommand("sigs", {}).output;
+  int after = OpenDescriptorCount();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  signal(SIGPIPE, SIG_DFL);
+
+  auto field = [&](std::string_view name) {
+    std::size_t at = out.find(name);
+    return at == std::string::npos ? ~0ull : std::strtoull(out.c_str() + at + name.size(), nullptr, 16);
+  };
+  EXPECT_EQ(field("SigIgn:\t") & (1ull << (SIGPIPE - 1)), 0u) << out;
+  EXPECT_EQ(field("SigBlk:\t"), 0u) << out;
+  // ls lists 0, 1, 2, its own directory descriptor and whatever our parent passed down.
+  std::size_t listed = 0;
+  for (std::size_t at = out.find("SigIgn"); (at = out.find('\n', at)) != std::string::npos; ++at) ++listed;
+  EXPECT_EQ(listed, 1u + 4u + static_cast<std::size_t>(inherited)) << out;
+  EXPECT_EQ(before, after);
+}
+
+}  // namespace

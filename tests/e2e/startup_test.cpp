@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "harness.hpp"
@@ -14,6 +15,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 constexpr std::string_view kHelpText =
     "glimmerpaw version x (idk how to implement this)\n"
@@ -253,7 +255,13 @@ TEST_P(ConfigFolderModeTest, FolderIsCreatedWithAllBitsTheUmaskAllows) {
 INSTANTIATE_TEST_SUITE_P(Umasks, ConfigFolderModeTest,
                          ::testing::Values(UmaskCase{022, 0755}, UmaskCase{027, 0750},
                                            UmaskCase{077, 0700}, UmaskCase{002, 0775},
-                                           UmaskCase{000, 0777}));
+                                           UmaskCase{000, 0777}),
+                         [](const auto& info) {
+                           char name[16];
+                           std::snprintf(name, sizeof name, "Umask%03o",
+                                         static_cast<unsigned>(info.param.umask));
+                           return std::string(name);
+                         });
 
 TEST_F(StartupTest, ConfigAsARegularFileIsLeftAlone) {
   e2e::Run run;
@@ -283,6 +291,8 @@ TEST_P(NoHomeTest, NothingAppearsAtTheRootAndTheRunGoesOn) {
   EXPECT_EQ(result.err, "");
   EXPECT_NE(::lstat("/.config", &info), 0) << "the run made /.config";
   EXPECT_THAT(result.created, IsEmpty());
+  // Without a layout the banner is the logo column alone, but it is there.
+  EXPECT_THAT(result.out, Not(IsEmpty())) << "the run ended at the configuration folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(HomeUnsetOrEmpty, NoHomeTest, ::testing::Bool(),

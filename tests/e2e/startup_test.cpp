@@ -82,6 +82,8 @@ TEST_F(StartupTest, HelpNeedsNothingOfTheSystem) {
   run.unset.insert("HOME");
   run.Missing("/etc/os-release").Missing("/proc/meminfo");
   run.tools.clear();
+  // A sanitizer build's leak checker needs the real /proc, which this run replaces.
+  run.env["ASAN_OPTIONS"] = "detect_leaks=0";
   e2e::Result result = e2e::RunGlimmerpaw(run);
   EXPECT_EQ(result.status, 0) << result;
   EXPECT_EQ(result.err, kHelpText);

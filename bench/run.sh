@@ -2,10 +2,10 @@
 # Benchmarks the release build of glimmerpaw on a fixed HOME against reference drivers and
 # writes the ratios, the absolute times and the peak memory to build/bench/results.md.
 #   bench/run.sh [--update-readme]
-# Environment: GLIMMERPAW (program, default build/release/glimmerpaw), BENCH_RUNS (timed runs
-# per command, default 300), BENCH_WARMUP (default 30), BENCH_SLOW_RUNS (runs with the other
-# banner tool, default 20), BENCH_CPU (pin everything to this CPU), BENCH_INSTALL=0 (never
-# call apt-get; missing optional tools are then left out).
+# Environment: GLIMMERPAW (program, default build/release/glimmerpaw), BENCH_ROUNDS (hyperfine
+# runs per comparison, default 15), BENCH_RUNS (timed runs per command and round, default 30),
+# BENCH_WARMUP (per command and round, default 5), BENCH_CPU (pin everything to this CPU),
+# BENCH_INSTALL=0 (never call apt-get; missing optional tools are then left out).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,9 +13,9 @@ program=${GLIMMERPAW:-$root/build/release/glimmerpaw}
 out=$root/build/bench
 home=$out/home
 config=$home/.config/glimmerpaw
-runs=${BENCH_RUNS:-300}
-warmup=${BENCH_WARMUP:-30}
-slow_runs=${BENCH_SLOW_RUNS:-20}
+rounds=${BENCH_ROUNDS:-15}
+runs=${BENCH_RUNS:-30}
+warmup=${BENCH_WARMUP:-5}
 rss_repeats=5
 update_readme=0
 
@@ -112,39 +112,71 @@ use_layout() { cp "$layouts/$1" "$config/conf"; }
 commands_log=$out/commands.txt
 : >"$commands_log"
 
-# hf NAME ARGS...: one hyperfine run (no shell in between, output through a pipe like a
-# terminal would take it), exported to NAME.json and NAME.md.
-hf() {
-  local name=$1
-  shift
-  local cmd=("${fixed_env[@]}" hyperfine -N --output=pipe --style basic
-             --export-json "$out/$name.json" --export-markdown "$out/$name.md" "$@")
-  printf '%q ' "${cmd[@]}" >>"$commands_log"
-  printf '\n' >>"$commands_log"
-  say "hyperfine: $name"
-  "${cmd[@]}" >&2
+# compare GROUP ROUNDS RUNS WARMUP ENTRY...: ROUNDS hyperfine runs of the commands, each
+# ENTRY "name|command|prepare" (prepare may be empty), with the order of the commands reversed
+# in every other round. Hyperfine times all runs of one command before the next, so the
+# machine's drift over a long block would go into a ratio; short rounds taken in turns keep
+# each ratio between neighbours in time. No shell in between, output through a pipe.
+compare() {
+  local group=$1 count=$2 per=$3 warm=$4
+  shift 4
+  local entries=("$@") round i args entry name command prepare
+  rm -rf "${out:?}/$group"
+  mkdir -p "$out/$group"
+  say "hyperfine: $group ($count rounds)"
+  for ((round = 1; round <= count; round++)); do
+    args=()
+    for ((i = 0; i < ${#entries[@]}; i++)); do
+      if ((round % 2)); then entry=${entries[i]}; else entry=${entries[${#entries[@]} - 1 - i]}; fi
+      IFS='|' read -r name command prepare <<<"$entry"
+      [ -z "$prepare" ] || args+=(--prepare "$prepare")
+      args+=(-n "$name" "$command")
+    done
+    local cmd=("${fixed_env[@]}" hyperfine -N --output=pipe --style none --warmup "$warm"
+               --runs "$per" --export-json "$out/$group/round-$round.json" "${args[@]}")
+    if ((round <= 2)); then printf '%q ' "${cmd[@]}" >>"$commands_log"; echo >>"$commands_log"; fi
+    "${cmd[@]}" >/dev/null 2>>"$out/$group/hyperfine.log" ||
+      die "hyperfine failed in $group: $(tail -n 5 "$out/$group/hyperfine.log")"
+  done
+  # Pooled summary of all rounds, as hyperfine's markdown export would give it for one.
+  jq -r -s '"| Command | Median [ms] | Mean [ms] | Min [ms] | Max [ms] | Runs |",
+    "|:---|---:|---:|---:|---:|---:|",
+    ([.[].results[]] | group_by(.command)[] | (map(.times[]) | sort) as $t |
+     "| `\(.[0].command)` | \($t[($t | length) / 2 | floor] * 1000 * 100 | round / 100) | \(
+     ($t | add / length) * 1000 * 100 | round / 100) | \($t[0] * 1000 * 100 | round / 100) | \(
+     $t[-1] * 1000 * 100 | round / 100) | \($t | length) |")' \
+    "$out/$group"/round-*.json >"$out/$group.md"
 }
 
-median() { jq -r --arg n "$2" '.results[] | select(.command == $n) | .median' "$out/$1.json"; }
+# ratio GROUP A B: median over the rounds of median(A) / median(B), then its first and third
+# quartile, as "median q1 q3".
+ratio() {
+  jq -r -s --arg a "$2" --arg b "$3" '
+    def med($n): .results[] | select(.command == $n) | .median;
+    [.[] | med($a) / med($b)] | sort |
+    "\(.[(length - 1) / 2 | floor]) \(.[(length - 1) / 4 | floor]) \(.[(length - 1) * 3 / 4 | floor])"' \
+    "$out/$1"/round-*.json
+}
+# pooled GROUP A: the median time of A over all runs of all rounds, in seconds.
+pooled() {
+  jq -r -s --arg a "$2" \
+    '[.[].results[] | select(.command == $a) | .times[]] | sort | .[length / 2 | floor]' \
+    "$out/$1"/round-*.json
+}
 
 use_layout default
-hf main --warmup "$warmup" --runs "$runs" \
-  -n floor "$out/floor" \
-  -n default "$program" \
-  -n picture "$program --usepng --distro=arch" \
-  -n noascii "$program --noascii"
-hf startup --warmup "$warmup" --runs "$runs" \
-  -n empty "$out/empty" \
-  -n help "$program --help"
-# Both layouts in one hyperfine run: the layout file is swapped before every timed run.
-hf every --warmup "$warmup" --runs "$runs" \
-  --prepare "cp $layouts/default $config/conf" -n default "$program" \
-  --prepare "cp $layouts/every $config/conf" -n every "$program"
+compare main "$rounds" "$runs" "$warmup" "floor|$out/floor|" "default|$program|" \
+  "picture|$program --usepng --distro=arch|" "noascii|$program --noascii|"
+compare startup "$rounds" "$runs" "$warmup" "empty|$out/empty|" "help|$program --help|"
+# Both layouts in one HOME: the layout file each needs is copied into place before every run.
+compare every "$rounds" "$runs" "$warmup" \
+  "default|$program|cp $layouts/default $config/conf" \
+  "every|$program|cp $layouts/every $config/conf"
 use_layout default
 have_neofetch=0
 if command -v neofetch >/dev/null; then
   have_neofetch=1
-  hf other --warmup 3 --runs "$slow_runs" -n default "$program" -n neofetch "neofetch"
+  compare other 4 5 1 "default|$program|" "neofetch|neofetch|"
 fi
 
 # --- Peak memory ---------------------------------------------------------------------------
@@ -207,50 +239,43 @@ trace_summary() {
 }
 
 # --- Results -------------------------------------------------------------------------------
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.2f", s * 1000 }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "missed") }'; }
-
-m_floor=$(median main floor)
-m_default=$(median main default)
-m_picture=$(median main picture)
-m_noascii=$(median main noascii)
-m_empty=$(median startup empty)
-m_help=$(median startup help)
-m_every_ref=$(median every default)
-m_every=$(median every every)
+# row LABEL GROUP A B [TARGET]: one line of the ratio table.
+row() {
+  local m q1 q3
+  read -r m q1 q3 <<<"$(ratio "$2" "$3" "$4")"
+  printf '| %s | %.3f | %.3f to %.3f | %s | %s |\n' "$1" "$m" "$q1" "$q3" "${5:+<= $5}" \
+    "$([ -z "${5:-}" ] || verdict "$m" "$5")"
+}
 
 results=$out/results.md
 {
   echo "Measured $(date -u +%Y-%m-%d) on $(uname -srm), $(grep -m1 'model name' /proc/cpuinfo |
     cut -d: -f2 | sed 's/^ //'), $(nproc) CPUs; program $(git -C "$root" describe --always --dirty);"
-  echo "$(hyperfine --version), $runs runs after $warmup warm-up runs per command" \
-       "(${slow_runs} and 3 with the other banner tool)."
+  echo "$(hyperfine --version); $rounds rounds of $runs timed runs after $warmup warm-up runs" \
+       "per command (4 rounds of 5 with the other banner tool), command order reversed in every" \
+       "other round."
   echo "Tools present: wmctrl $(command -v wmctrl >/dev/null && echo yes || echo no)," \
        "lspci $(command -v lspci >/dev/null && echo yes || echo no)," \
        "neofetch $([ $have_neofetch = 1 ] && echo yes || echo no)."
   [ -z "$incomplete" ] || { echo; echo "**Warning:** $incomplete."; }
   echo
-  echo "| Comparison (median time ratio, same hyperfine run) | Ratio | Target | |"
-  echo "|---|---|---|---|"
-  r=$(ratio "$m_default" "$m_floor")
-  echo "| default run / floor | $r | <= 1.10 | $(verdict "$r" 1.10) |"
-  r=$(ratio "$m_help" "$m_empty")
-  echo "| \`--help\` / empty static C program | $r | <= 1.5 | $(verdict "$r" 1.5) |"
-  r=$(ratio "$m_picture" "$m_floor")
-  echo "| picture mode / floor | $r | | |"
-  r=$(ratio "$m_picture" "$m_noascii")
-  echo "| picture mode / \`--noascii\` | $r | <= 1.10 | $(verdict "$r" 1.10) |"
-  echo "| every keyword ten times / default run | $(ratio "$m_every" "$m_every_ref") | | |"
-  if [ $have_neofetch = 1 ]; then
-    echo "| neofetch / default run | $(ratio "$(median other neofetch)" "$(median other default)") | | |"
-  fi
+  echo "| Comparison | Median ratio | Quartiles over rounds | Target | |"
+  echo "|---|---|---|---|---|"
+  row "default run / floor" main default floor 1.10
+  row "\`--help\` / empty static C program" startup help empty 1.5
+  row "picture mode / floor" main picture floor
+  row "picture mode / \`--noascii\`" main picture noascii 1.10
+  row "every keyword ten times / default run" every every default
+  [ $have_neofetch = 0 ] || row "neofetch / default run" other neofetch default
   echo
-  echo "Absolute medians, for context only: floor $(ms "$m_floor") ms, default run" \
-       "$(ms "$m_default") ms, picture mode $(ms "$m_picture") ms, \`--noascii\`" \
-       "$(ms "$m_noascii") ms, empty program $(ms "$m_empty") ms, \`--help\` $(ms "$m_help") ms," \
-       "every keyword ten times $(ms "$m_every") ms (its reference run $(ms "$m_every_ref") ms)$(
-       [ $have_neofetch = 1 ] && echo ", neofetch $(ms "$(median other neofetch)") ms")."
+  echo "Absolute medians over all runs, for context only: floor $(ms "$(pooled main floor)") ms," \
+       "default run $(ms "$(pooled main default)") ms, picture mode" \
+       "$(ms "$(pooled main picture)") ms, \`--noascii\` $(ms "$(pooled main noascii)") ms," \
+       "empty program $(ms "$(pooled startup empty)") ms, \`--help\` $(ms "$(pooled startup help)")" \
+       "ms, every keyword ten times $(ms "$(pooled every every)") ms$(
+       [ $have_neofetch = 0 ] || echo ", neofetch $(ms "$(pooled other neofetch)") ms")."
   echo
   echo "| Peak resident set, KiB | Own VmHWM at exit | \`/usr/bin/time -f %M\`, no-command layout | Target |"
   echo "|---|---|---|---|"
@@ -265,7 +290,7 @@ results=$out/results.md
   r="missed"
   ((own[picture] <= own[default] && own[picture] <= 2048)) && r="met"
   echo "| picture mode | ${own[picture]} | ${tree[picture]} | <= 2048 and <= default run" \
-       "($((own[picture] - own[default])) KiB more: $r) |"
+       "(difference $((own[picture] - own[default])) KiB: $r) |"
   rss_row help "\`--help\`" 2048
   rss_row every "every keyword ten times" 2048
   rss_row floor "floor" ""
@@ -279,12 +304,12 @@ results=$out/results.md
     echo "- floor: $(trace_summary "$out/floor")"
   fi
   echo
-  echo "Commands run (exact):"
+  echo "Commands run (exact, from the repository root; the first two rounds of each comparison):"
   echo
   echo '```'
   cat "$commands_log"
   echo '```'
-} >"$results"
+} | sed "s|$root/||g" >"$results"
 
 cat "$results"
 

@@ -29,6 +29,7 @@ uninstall:
 	$(CMAKE) --build build/release --target uninstall
 
 package: build
+	@./scripts/install-deps --package
 	cd build/release && cpack -G DEB
 
 bench: build

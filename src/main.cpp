@@ -8,6 +8,9 @@
 #include "utils/args.hpp"
 #include "utils/fs.hpp"
 #include "utils/output.hpp"
+#include "utils/printing.hpp"
+#include "utils/process.hpp"
+#include "utils/text.hpp"
 
 namespace {
 
@@ -22,7 +25,93 @@ constexpr std::string_view kHelpText =
     "--16color         uses escape codes instead of RGB\n"
     "--help            YOU LITERALLY FUCKING RAN IT RIGHT NOW\n";
 
+std::string DistroGetter() {
+  return utils::Asciiforced ? utils::Forceddistro : data::GetDistro();
+}
+std::string UptimeGetter() {
+  std::int64_t no = utils::ParseInt64(data::GetUptime());
+  return data::FormatTime(no);
+}
+std::string HostnameGetter() { return data::Unamebs("-n"); }
+std::string KernelnameGetter() { return data::Unamebs("-srm"); }
+std::string ShellGetter() { return getShellVersion(data::GetShell()); }
+std::string MemoryAllGetter() { return data::GetMemory(false); }
+std::string MemoryUsedGetter() { return data::GetMemory(true); }
+
+constexpr InfoGetter kInfoGetters[] = {
+    {"distro", DistroGetter},
+    {"username", data::GetUsername},
+    {"uptime", UptimeGetter},
+    {"hostname", HostnameGetter},
+    {"kernelname", KernelnameGetter},
+    {"GPU", data::GetGPU},
+    {"shell", ShellGetter},
+    {"terminal", data::GetTerminal},
+    {"memoryAll", MemoryAllGetter},
+    {"memoryUsed", MemoryUsedGetter},
+    {"wm", data::GetWM},
+    {"ip", data::GetLocalIP},
+};
+
+std::span<const InfoGetter> activeGetters = kInfoGetters;
+
 }  // namespace
+
+std::span<const InfoGetter> infoGetters() { return kInfoGetters; }
+
+void SetInfoGetters(std::span<const InfoGetter> table) {
+  activeGetters = table.empty() ? std::span<const InfoGetter>(kInfoGetters) : table;
+}
+
+void handlePrint(std::string_view action, std::string_view format, std::string_view rest) {
+  if (action == "print" || action == "println") {
+    utils::CutePrint(rest, format);
+    if (action == "println") utils::CuteNewLine();
+    return;
+  }
+  if (action != "info" && action != "infoln") return;
+  std::string value;
+  bool ok = false;
+  for (const InfoGetter& entry : activeGetters) {
+    if (entry.keyword == rest) {
+      // The probe runs before anything of the segment, its logo cell included, is written.
+      value = entry.getter();
+      ok = true;
+      break;
+    }
+  }
+  if (!ok) {
+    value = "{UNKNOWN KEYWORD: ";
+    value += rest;
+    value += "}";
+  }
+  utils::CutePrint(value, format);
+  if (action == "infoln") utils::CuteNewLine();
+}
+
+void InterpretLayout(std::string_view layout) {
+  for (std::string_view line : utils::SplitAll(layout, '\n')) {
+    // Words are cut at every blank, so the rest is exactly what follows the second blank.
+    std::size_t first = line.find(' ');
+    if (first == std::string_view::npos) continue;
+    std::size_t second = line.find(' ', first + 1);
+    if (second == std::string_view::npos) continue;
+    handlePrint(line.substr(0, first), line.substr(first + 1, second - first - 1),
+                line.substr(second + 1));
+  }
+}
+
+void handleConfig() {
+  std::string path = data::GetConfigFile();
+  std::string dir = utils::DirName(path);
+  int folder = utils::QueryStatus(dir);
+  int file = utils::QueryStatus(path);
+  if (utils::IsMissing(folder)) utils::MakeDirectory(dir);
+  if (utils::IsMissing(file)) utils::CreateFileWhole(path, defaultconfig);
+  utils::FileContents contents = utils::ReadWholeFile(path);
+  InterpretLayout(utils::Defaultconf ? std::string_view(defaultconfig)
+                                     : std::string_view(contents.data));
+}
 
 void runpage() {
   if (!utils::Ishelp) return;
@@ -35,6 +124,13 @@ void checkforconfigfolder() {
   if (utils::IsMissing(utils::QueryStatus(path))) utils::MakeDirectory(path);
 }
 
+std::string getShellVersion(std::string_view shellCommand) {
+  // The shell is run by itself with one argument: its name must never reach a command line,
+  // where a value such as "sh; rm x" would run more than the shell. An empty name runs nothing.
+  std::string output = utils::RunCommand(shellCommand, {"--version"}).output;
+  return utils::BaseName(shellCommand) + " " + data::ExtractVersion(output);
+}
+
 int RunBanner(int argc, char** argv) {
   // A closed terminal or pipe must end in ignored write errors, not in a signal.
   ::signal(SIGPIPE, SIG_IGN);
@@ -42,6 +138,10 @@ int RunBanner(int argc, char** argv) {
   utils::Initargs(argc, argv);
   runpage();
   checkforconfigfolder();
+  utils::Initcolor();
+  utils::CutePrintInit();
+  handleConfig();
+  utils::CutePrintEnd();
   return 0;
 }
 

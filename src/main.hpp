@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,56 @@ void runpage();
 // it does not exist; does nothing in every other case.
 void checkforconfigfolder();
 
+// The layout used when the layout file is missing (written into it) and under --noconf.
+inline constexpr std::string_view defaultconfig =
+    "println green glimmerpawh \U0001F525\n"
+    "info white username\n"
+    "print blue @\n"
+    "infoln blue hostname\n"
+    "print white|space=12 uptime:\n"
+    "infoln red uptime\n"
+    "print white|space=12 shell:\n"
+    "infoln blue shell\n"
+    "print white|space=12 distro:\n"
+    "infoln blue distro\n"
+    "print white|space=12 terminal:\n"
+    "infoln blue terminal\n"
+    "print white|space=12 WM:\n"
+    "infoln blue wm\n"
+    "print white|space=12 memory:\n"
+    "info blue memoryUsed\n"
+    "print white /\n"
+    "infoln blue memoryAll";
+
+// One entry of the information keyword table: the keyword and the probe that answers it.
+struct InfoGetter {
+  std::string_view keyword;
+  std::string (*getter)();
+};
+
+// The 12 information keywords of the layout file and their getters, in table order.
+std::span<const InfoGetter> infoGetters();
+
+// Test seam: makes handlePrint look keywords up in `table` instead (an empty span restores
+// the real table).
+void SetInfoGetters(std::span<const InfoGetter> table);
+
+// Carries out one usable layout line: "print", "println", "info" or "infoln"; any other
+// action does nothing at all.
+void handlePrint(std::string_view action, std::string_view format, std::string_view rest);
+
+// Cuts a layout text into lines at "\n" and words at every blank, and hands each line of three
+// words or more to handlePrint as action, format specifier and the rest rejoined.
+void InterpretLayout(std::string_view layout);
+
+// Makes sure the layout file and its folder exist (creating the file whole with the default
+// layout when missing), reads it, and interprets it (the default layout under --noconf).
+void handleConfig();
+
 // The run sequence after start-up: options, help, folders, colours, logo, layout, end.
 // Returns the exit status.
 int RunBanner(int argc, char** argv);
+
+// The base name of `shellCommand`, one blank, and the version that the shell prints for
+// "--version" (empty when it prints none or can't be run). Nothing runs for an empty command.
+std::string getShellVersion(std::string_view shellCommand);

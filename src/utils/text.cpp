@@ -166,6 +166,20 @@ std::string LowerCase(std::string_view text) {
   return out;
 }
 
+std::string RemoveOccurrences(std::string_view text, std::string_view piece, std::size_t maxCount) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  for (std::size_t removed = 0; removed < maxCount && !piece.empty(); ++removed) {
+    std::size_t at = text.find(piece, start);
+    if (at == std::string_view::npos) break;
+    out.append(text.substr(start, at - start));
+    start = at + piece.size();
+  }
+  out.append(text.substr(start));
+  return out;
+}
+
 std::string DecimalText(std::int64_t value) {
   char buffer[24];
   char* end = buffer + sizeof buffer;

@@ -38,6 +38,10 @@ std::string_view TrimSpace(std::string_view text);
 // valid sequence becomes U+FFFD. Plain ASCII keeps its length.
 std::string LowerCase(std::string_view text);
 
+// `text` without its first `maxCount` (npos: all) occurrences of the non-empty `piece`, found
+// left to right in `text` itself (a piece formed by a removal is not looked at again).
+std::string RemoveOccurrences(std::string_view text, std::string_view piece, std::size_t maxCount);
+
 // Decimal text of `value`, with a leading "-" when negative.
 std::string DecimalText(std::int64_t value);
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,23 +9,13 @@
 #include <fstream>
 #include <set>
 
+#include "support/dir_entries.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
+using testsupport::Entries;
 using testsupport::TempDir;
-
-std::set<std::string> Entries(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.insert(n);
-    }
-    closedir(d);
-  }
-  return names;
-}
 
 TEST(PathHelpers, DirNameAndBaseName) {
   EXPECT_EQ(utils::DirName("/home/alice/.config/glimmerpaw/colors"), "/home/alice/.config/glimmerpaw");

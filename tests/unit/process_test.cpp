@@ -122,7 +122,9 @@ TEST_F(ProcessTest, LargeOutputIsCapturedWhole) {
 TEST_F(ProcessTest, RelativeAndEmptyPathElementsAreNeverSearched) {
   TempDir cwd;
   cwd.WriteScript("localtool", "echo ran\n");
-  std::string here = get_current_dir_name();
+  char* cwdName = get_current_dir_name();
+  std::string here = cwdName;
+  free(cwdName);
   ASSERT_EQ(chdir(cwd.path().c_str()), 0);
   setenv("PATH", (std::string(":.:./:") + tools_.path()).c_str(), 1);
   utils::CommandResult r = utils::RunCommand("localtool", {});

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -22,11 +24,10 @@ class TempDir {
     if (mkdtemp(buffer.data()) == nullptr) std::abort();
     path_ = buffer.data();
   }
+  // Removed without running any tool, so a test that changed PATH still cleans up.
   ~TempDir() {
-    std::string command = "rm -rf '" + path_ + "'";
-    if (std::system(command.c_str()) != 0) {
-      // Leftovers in TMPDIR are harmless; nothing to do.
-    }
+    nftw(path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },
+         16, FTW_DEPTH | FTW_PHYS);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -1,0 +1,51 @@
+# What `cmake --install` puts where: the program, its manual page, the shell completions
+# and the documentation. Included from the top-level CMakeLists.txt.
+include(GNUInstallDirs)
+
+# Directories made by the installation, whatever the umask of the one who builds.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+install(TARGETS glimmerpaw RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Debian wants manual pages and changelogs compressed with gzip -9n: no name or time stamp
+# inside, so that the same source always gives the same bytes.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+function(glimmerpaw_gzip source output)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND sh -c "\"$0\" -9n -c \"$1\" > \"$2\"" ${GZIP_EXECUTABLE} ${source} ${output}
+    DEPENDS ${source}
+    COMMENT "Compressing ${source}"
+    VERBATIM)
+endfunction()
+
+set(GLIMMERPAW_DOCS_BINARY_DIR ${PROJECT_BINARY_DIR}/docs)
+file(MAKE_DIRECTORY ${GLIMMERPAW_DOCS_BINARY_DIR})
+glimmerpaw_gzip(${PROJECT_SOURCE_DIR}/docs/glimmerpaw.1 ${GLIMMERPAW_DOCS_BINARY_DIR}/glimmerpaw.1.gz)
+add_custom_target(glimmerpaw_man ALL DEPENDS ${GLIMMERPAW_DOCS_BINARY_DIR}/glimmerpaw.1.gz)
+install(FILES ${GLIMMERPAW_DOCS_BINARY_DIR}/glimmerpaw.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# bash-completion loads a completion by the command's name, without an extension.
+install(FILES completions/glimmerpaw.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME glimmerpaw)
+# Debian's zsh searches vendor-completions under /usr; for an installation under
+# /usr/local, share/zsh/site-functions is the folder it searches there.
+set(GLIMMERPAW_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions
+    CACHE STRING "Folder for the zsh completion, relative to the installation prefix")
+install(FILES completions/_glimmerpaw DESTINATION ${GLIMMERPAW_ZSH_COMPLETION_DIR})
+install(FILES completions/glimmerpaw.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+
+install(FILES README.md docs/install.md docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# Removes what the last installation from this build folder installed, as listed in its
+# install_manifest.txt.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+          -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
+  COMMENT "Removing the installed files"
+  VERBATIM)

@@ -1,0 +1,51 @@
+#include <string>
+
+#include "data/data.hpp"
+#include "utils/process.hpp"
+#include "utils/text.hpp"
+
+namespace data {
+
+std::string ExtractGpuNames(std::string_view lspciOutput) {
+  std::string bruh;
+  for (std::string_view line : utils::SplitAll(lspciOutput, '\n')) {
+    if (line.find("VGA") == std::string_view::npos) continue;
+    // The name stands between the class ("...controller: ") and the revision (" (rev ..").
+    std::size_t start = line.find(": ");
+    start = start == std::string_view::npos ? 0 : start + 2;
+    std::size_t end = line.find(" (", start);
+    if (end == std::string_view::npos) end = line.size();
+    bruh.append(line.substr(start, end - start));
+  }
+  return bruh;
+}
+
+std::string GetGPU() { return ExtractGpuNames(utils::RunCommand("lspci", {"-v"}).output); }
+
+std::string GetUsername() { return utils::RunCommandOneLine("whoami", {}); }
+
+std::string Unamebs(std::string_view gamering) {
+  return utils::RunCommandOneLine("uname", {gamering});
+}
+
+std::string GetWM() {
+  std::string output = utils::RunCommand("wmctrl", {"-m"}).output;
+  std::string_view first = output;
+  first = first.substr(0, first.find('\n'));
+  return utils::RemoveOccurrences(first, "Name: ", std::string::npos);
+}
+
+std::string ExtractVersion(std::string_view versionOutput) {
+  constexpr std::string_view kDigits = "0123456789";
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t start = versionOutput.find_first_of(kDigits);
+  if (start == std::string_view::npos) return {};
+  std::size_t end = start;
+  while (end < versionOutput.size() && isDigit(versionOutput[end])) {
+    ++end;
+    if (end < versionOutput.size() && versionOutput[end] == '.') ++end;
+  }
+  return std::string(versionOutput.substr(start, end - start));
+}
+
+}  // namespace data

@@ -1,0 +1,67 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+#include "data/data.hpp"
+#include "utils/output.hpp"
+#include "utils/text.hpp"
+
+namespace data {
+namespace {
+
+constexpr const char* kMeminfoPath = "/proc/meminfo";
+
+// The two keys needed are the first two lines of the file; nothing further is ever looked at.
+constexpr std::size_t kMeminfoReadBytes = 1024;
+
+constexpr std::size_t kUnitRemovals = 3;
+
+}  // namespace
+
+std::int64_t ParseMeminfo(std::string_view text, bool used) {
+  std::unordered_map<std::string_view, std::string> mem_map;
+  for (std::string_view line : utils::SplitAll(text, '\n')) {
+    if (line.find(':') == std::string_view::npos) continue;
+    std::vector<std::string_view> kv = utils::SplitAll(line, ':');
+    std::string value = utils::RemoveOccurrences(utils::TrimSpace(kv[1]), "kB", kUnitRemovals);
+    mem_map[utils::TrimSpace(kv[0])] = std::string(utils::TrimSpace(value));
+  }
+  auto number = [&](std::string_view key) -> std::int64_t {
+    auto found = mem_map.find(key);
+    return found == mem_map.end() ? 0 : utils::ParseInt64(found->second);
+  };
+  std::int64_t mem_free = number("MemFree");
+  std::int64_t mem_total = number("MemTotal");
+  if (!used) return mem_total;
+  // Absurd values must wrap like the machine's arithmetic instead of overflowing.
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(mem_total) -
+                                   static_cast<std::uint64_t>(mem_free));
+}
+
+std::string formatmem(std::int64_t input) { return utils::DecimalText(input / 1024) + "MiB"; }
+
+std::string GetMemory(bool used) {
+  int fd;
+  do {
+    fd = ::open(kMeminfoPath, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    utils::Out(std::string("open ") + kMeminfoPath + ": " + ErrorText(errno) + "\n");
+    std::exit(kSystemFileExitStatus);
+  }
+  char mem_info[kMeminfoReadBytes];
+  ssize_t n;
+  do {
+    n = ::read(fd, mem_info, sizeof mem_info);
+  } while (n < 0 && errno == EINTR);
+  // A failed read leaves nothing to parse: both values count as 0.
+  std::size_t length = n > 0 ? static_cast<std::size_t>(n) : 0;
+  ::close(fd);
+  return formatmem(ParseMeminfo(std::string_view(mem_info, length), used));
+}
+
+}  // namespace data

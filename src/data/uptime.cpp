@@ -1,0 +1,33 @@
+#include "data/data.hpp"
+#include "utils/fs.hpp"
+#include "utils/text.hpp"
+
+namespace data {
+
+std::string GetUptime() {
+  utils::FileContents file = utils::ReadWholeFile("/proc/uptime");
+  if (file.error != 0) return {};
+  std::size_t dot = file.data.find('.');
+  if (dot == std::string::npos) return {};
+  return file.data.substr(0, dot);
+}
+
+std::string FormatTime(std::int64_t seconds) {
+  std::int64_t minutes = seconds / 60;
+  std::int64_t secondsRemaining = seconds - minutes * 60;
+  std::int64_t hour = minutes / 60;
+  std::int64_t minutesRemaining = minutes - hour * 60;
+  std::string text;
+  // A span of exactly 24 hours still reads as hours; days start at 25.
+  if (hour > 24) {
+    std::int64_t day = hour / 24;
+    text = utils::DecimalText(day) + "d ";
+    hour -= day * 24;
+  }
+  text += utils::DecimalText(hour) + "h ";
+  text += utils::DecimalText(minutesRemaining) + "m ";
+  text += utils::DecimalText(secondsRemaining) + "s";
+  return text;
+}
+
+}  // namespace data

@@ -1,0 +1,77 @@
+#include <utility>
+
+#include "asciiarts/asciiart.hpp"
+#include "data/data.hpp"
+#include "utils/args.hpp"
+#include "utils/fs.hpp"
+#include "utils/output.hpp"
+#include "utils/printing.hpp"
+#include "utils/text.hpp"
+
+namespace utils {
+
+std::vector<std::string> logoLines;
+std::int64_t logoWidth = 0;
+std::int64_t logoIndex = 0;
+bool isInProgressLine = false;
+
+void CutePrintInit() {
+  // Asked in every run, whatever the options: a machine without os-release gets no banner.
+  std::string logo = asciiarts::GetAscii(data::GetDistroVariable("ID"));
+  if (Asciiforced) logo = asciiarts::GetAscii(Forceddistro);
+  if (noascii) logo.clear();
+  if (usepng) logo = pngPlaceholder();
+  if (Customascii) {
+    FileContents file = ReadWholeFile(asciidir);
+    logo = file.error == 0 ? std::move(file.data) : std::string();
+  }
+  measureLogo(logo);
+}
+
+void measureLogo(std::string_view text) {
+  logoLines.clear();
+  logoWidth = 0;
+  for (std::string_view line : SplitAll(text, '\n')) {
+    logoLines.emplace_back(line);
+    std::int64_t width = static_cast<std::int64_t>(CodePointCount(line)) + 2;
+    if (width > logoWidth) logoWidth = width;
+  }
+}
+
+void printLogoIfAtBeginningOfNewLine() {
+  if (isInProgressLine) return;
+  isInProgressLine = true;
+  std::string cell;
+  if (logoIndex < static_cast<std::int64_t>(logoLines.size())) {
+    const std::string& line = logoLines[static_cast<std::size_t>(logoIndex)];
+    cell = line;
+    cell.append(static_cast<std::size_t>(logoWidth) - CodePointCount(line), ' ');
+  } else {
+    cell.assign(static_cast<std::size_t>(logoWidth), ' ');
+  }
+  Out(cell);
+  ++logoIndex;
+}
+
+void CuteNewLine() {
+  printLogoIfAtBeginningOfNewLine();
+  isInProgressLine = false;
+  Out("\n");
+}
+
+void CutePrintEnd() {
+  while (logoIndex < static_cast<std::int64_t>(logoLines.size())) CuteNewLine();
+  if (usepng) printPicture();
+}
+
+void ResetPrinting() {
+  colors.clear();
+  colorFileCreated = false;
+  colorFile16Done = false;
+  logoLines.clear();
+  logoWidth = 0;
+  logoIndex = 0;
+  isInProgressLine = false;
+}
+
+}  // namespace utils

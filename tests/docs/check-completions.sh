@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Checks what one shell's completion for glimmerpaw offers on a table of
+# command lines: check-completions.sh bash|zsh|fish COMPLETIONS_DIR.
+# Exits 77 (skipped) when that shell is not installed.
+set -u
+shell=$1 dir=$(cd "$2" && pwd) || exit 1
+here=$(cd "$(dirname "$0")" && pwd)
+command -v "$shell" >/dev/null || { echo "$shell not installed"; exit 77; }
+
+ids='alpine amog amogos android arch archcraft arcolinux artix debian
+endeavouros fedora freebsd gentoo gnu guix ios linuxmint macos manjaro-arm
+manjaro openbsd opensuse-leap opensuse-tumbleweed pop raspbian slackware solus
+ubuntu unknown void windows xerolinux'
+options='--16color --ascii --distro --help --noascii --nocolor --nocolorconf
+--noconf --nouwu --usepng'
+
+# A folder with files for --ascii= to find, and one that must not be offered.
+fixture=$(mktemp -d) || exit 1
+trap 'rm -rf -- "$fixture"' EXIT
+touch "$fixture/logo-one.txt" "$fixture/logo-two.txt" "$fixture/other.txt"
+cd "$fixture" || exit 1
+
+# Prints the candidates of one line, one per line, in the shell's own form.
+candidates() {
+    case $shell in
+        bash) bash "$here/complete.bash" "$dir/glimmerpaw.bash" "$1" "${2:-split}" ;;
+        zsh) zsh "$here/complete.zsh" "$dir" "$1" ;;
+        # fish loads a completion file only for a command that exists.
+        fish) fish --no-config -c 'function glimmerpaw; end
+                                   set fish_complete_path $argv[1] $fish_complete_path
+                                   complete -C $argv[2]' "$dir" "$1" ;;
+    esac
+}
+
+# The shells differ in what a candidate holds: fish adds a description after
+# a tab, and value options come with or without their "=". What matters is the
+# word that ends up on the command line: bash (with "=" as a word break) and
+# zsh hand back only the part after the "=", which then follows "--opt=";
+# fish, and bash without that word break, hand back the whole word.
+normalise() {
+    local prefix=$1
+    cut -f1 | sed -e 's/=$//' -e "s|^|$prefix|" | sort -u | tr '\n' ' ' | sed 's/ $//'
+}
+
+sorted() { tr -s ' \n' '\n\n' <<<"$1" | sed '/^$/d' | sort -u | tr '\n' ' ' | sed 's/ $//'; }
+
+failures=0 total=0
+# check LINE VALUES [joined]: the completions of the last word of LINE must be
+# exactly VALUES; after "--opt=" a value stands for the word "--opt=value".
+check() {
+    local line=$1 word=${1##* } opt='' want mode got prefix
+    [[ $word == *=* ]] && opt=${word%%=*}=
+    want=$(sorted "$2" | sed -e 's/^/ /' -e "s/ \([^ ]\)/ $opt\1/g" -e 's/^ //')
+    for mode in split ${3:-}; do
+        total=$((total + 1))
+        prefix=$opt
+        [[ $shell == fish || $mode == joined ]] && prefix=
+        got=$(candidates "$line" "$mode" | normalise "$prefix")
+        if [[ $got == "$want" ]]; then
+            echo "ok: $shell ${mode/split/} '$line'"
+        else
+            failures=$((failures + 1))
+            echo "FAIL: $shell ${mode/split/} '$line'"
+            echo "  want: $want"
+            echo "  got:  $got"
+        fi
+    done
+}
+
+# The bash script must also cope with "=" removed from COMP_WORDBREAKS.
+joined=
+[[ $shell == bash ]] && joined=joined
+
+check 'glimmerpaw --no' '--noascii --nocolor --nocolorconf --noconf --nouwu' "$joined"
+check 'glimmerpaw --' "$options" "$joined"
+check 'glimmerpaw --nocolorc' '--nocolorconf' "$joined"
+check 'glimmerpaw --1' '--16color' "$joined"
+check 'glimmerpaw --dis' '--distro' "$joined"
+check 'glimmerpaw --distro=' "$ids" "$joined"
+check 'glimmerpaw --distro=opensuse-' 'opensuse-leap opensuse-tumbleweed' "$joined"
+check 'glimmerpaw --distro=manjaro' 'manjaro manjaro-arm' "$joined"
+check 'glimmerpaw --distro=zz' '' "$joined"
+check 'glimmerpaw --ascii=logo-' 'logo-one.txt logo-two.txt' "$joined"
+check 'glimmerpaw --ascii=oth' 'other.txt' "$joined"
+check 'glimmerpaw --nouwu --distro=deb' 'debian' "$joined"
+
+echo "$((total - failures)) passed, $failures failed"
+((failures == 0))

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "data/data.hpp"
+#include "support/scoped_env.hpp"
+#include "support/tool_path.hpp"
+
+namespace {
+
+using CommandProbeTest = testsupport::ToolPathTest;
+
+// Fake tool body that prints its argument count and arguments as "N|a|b|".
+constexpr const char* kEchoArguments = "printf '%s|' \"$#\" \"$@\"\n";
+
+TEST_F(CommandProbeTest, UsernameRunsTogetherEveryLine) {
+  tools_.WriteScript("whoami", "printf 'al\\nice\\n\\n'\n");
+  EXPECT_EQ(data::GetUsername(), "alice");
+  tools_.WriteScript("whoami", kEchoArguments);
+  EXPECT_EQ(data::GetUsername(), "0|");
+}
+
+TEST_F(CommandProbeTest, UnamePassesTheOptionAsOneArgument) {
+  tools_.WriteScript("uname", kEchoArguments);
+  EXPECT_EQ(data::Unamebs("-srm"), "1|-srm|");
+  EXPECT_EQ(data::Unamebs("-n"), "1|-n|");
+  EXPECT_EQ(data::Unamebs("-s -r; x"), "1|-s -r; x|");
+  tools_.WriteScript("uname", "printf 'Linux 6.1.0\\n-amd64 x86_64\\n'\n");
+  EXPECT_EQ(data::Unamebs("-srm"), "Linux 6.1.0-amd64 x86_64");
+}
+
+TEST_F(CommandProbeTest, WindowManagerFromTheFirstLineWithoutNameLabels) {
+  struct Case {
+    std::string_view name;
+    std::string output;  // printed by the fake wmctrl, as a printf format
+    std::string_view wm;
+  };
+  const Case cases[] = {
+      {"usual", "Name: Openbox\\nClass: N/A\\nPID: 12\\n", "Openbox"},
+      {"label in the middle", "WM Name: Foo Name: Bar\\nName: Later\\n", "WM Foo Bar"},
+      {"removal does not rescan", "NName: ame: x\\n", "Name: x"},
+      {"no newline", "Name: Solo", "Solo"},
+      {"first line empty", "\\nName: Second\\n", ""},
+      {"nothing", "", ""},
+  };
+  for (const Case& c : cases) {
+    tools_.WriteScript("wmctrl", "[ \"$#\" = 1 ] && [ \"$1\" = -m ] || exit 1\nprintf '" + c.output + "'\n");
+    EXPECT_EQ(data::GetWM(), c.wm) << c.name;
+  }
+  tools_.WriteScript("wmctrl", "echo 'Cannot open display.' >&2; exit 1\n");
+  EXPECT_EQ(data::GetWM(), "");
+}
+
+TEST_F(CommandProbeTest, GpuNamesFromLspciVerbose) {
+  tools_.WriteScript("lspci",
+                     "[ \"$#\" = 1 ] && [ \"$1\" = -v ] || exit 1\n"
+                     "echo '00:02.0 VGA compatible controller: Maker A Graphics 620 (rev 07) (prog-if 00 [VGA controller])'\n"
+                     "echo '\tSubsystem: Maker B Device 1234'\n"
+                     "echo '01:00.0 VGA compatible controller: Maker C GP107M [Series 2] (rev a1)'\n");
+  EXPECT_EQ(data::GetGPU(), "Maker A Graphics 620Maker C GP107M [Series 2]");
+}
+
+TEST_F(CommandProbeTest, MissingToolsGiveTheEmptyText) {
+  OnlyFakeTools();
+  EXPECT_EQ(data::GetGPU(), "");
+  EXPECT_EQ(data::GetUsername(), "");
+  EXPECT_EQ(data::Unamebs("-n"), "");
+  EXPECT_EQ(data::GetWM(), "");
+}
+
+TEST(Terminal, ProgramWinsWhenSetEvenIfEmpty) {
+  struct Case {
+    std::optional<std::string> program;
+    std::optional<std::string> term;
+    std::string_view terminal;
+  };
+  const Case cases[] = {
+      {"Fancy", "xterm-256color", "Fancy"},
+      {"", "xterm-256color", ""},
+      {std::nullopt, "xterm-256color", "xterm-256color"},
+      {std::nullopt, "", ""},
+      {std::nullopt, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    testsupport::ScopedEnv program("TERM_PROGRAM", c.program);
+    testsupport::ScopedEnv term("TERM", c.term);
+    EXPECT_EQ(data::GetTerminal(), c.terminal)
+        << c.program.value_or("(absent)") << " / " << c.term.value_or("(absent)");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "utils/args.hpp"
+#include "utils/output.hpp"
+#include "utils/printing.hpp"
+
+namespace testsupport {
+
+// One write as the program made it: the descriptor and the text.
+struct Piece {
+  int fd;
+  std::string text;
+};
+
+inline std::vector<Piece> capturedPieces;
+
+inline void CaptureSink(int fd, std::string_view text) {
+  capturedPieces.push_back({fd, std::string(text)});
+}
+
+// Fresh option flags, printing state and colour-file paths for every test, with standard
+// output and standard error captured in write order; everything put back afterwards.
+class PrintingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedColorconf_ = utils::colorconf;
+    savedFolderconf_ = utils::folderconf;
+    savedExistColor_ = utils::existcolorconf;
+    savedExistFolder_ = utils::existfolderconf;
+    utils::ResetOptions();
+    utils::ResetPrinting();
+    capturedPieces.clear();
+    utils::SetOutputSink(CaptureSink);
+  }
+  void TearDown() override {
+    utils::SetOutputSink(nullptr);
+    utils::ResetOptions();
+    utils::ResetPrinting();
+    utils::colorconf = savedColorconf_;
+    utils::folderconf = savedFolderconf_;
+    utils::existcolorconf = savedExistColor_;
+    utils::existfolderconf = savedExistFolder_;
+  }
+
+  // Everything written to descriptor `fd` so far, joined.
+  static std::string Written(int fd) {
+    std::string all;
+    for (const Piece& p : capturedPieces) {
+      if (p.fd == fd) all += p.text;
+    }
+    return all;
+  }
+  static std::string Stdout() { return Written(1); }
+  static std::string Stderr() { return Written(2); }
+
+  // Forgets what was captured so far.
+  static void ClearCaptured() { capturedPieces.clear(); }
+
+  // The colour table of the default colour text, as Initcolor loads it.
+  static void LoadDefaultColors() { utils::colors = utils::parseColors(utils::defaultColorText); }
+
+ private:
+  std::string savedColorconf_;
+  std::string savedFolderconf_;
+  int savedExistColor_ = 0;
+  int savedExistFolder_ = 0;
+};
+
+}  // namespace testsupport

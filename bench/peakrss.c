@@ -1,6 +1,9 @@
 /*
- * peakrss COMMAND [ARG...]: runs COMMAND with its standard output and error on the null
+ * peakrss [-R] COMMAND [ARG...]: runs COMMAND with its standard output and error on the null
  * device and prints, in KiB, its own peak resident set (VmHWM) read at the moment it exits.
+ * With -R the command runs without address-space randomisation: where the mappings fall
+ * decides how many neighbouring file pages each page fault maps in, which moves the figure
+ * by some 100 KiB from run to run; fixed addresses make two commands comparable.
  * Only that one process is watched: the programs it starts are not traced, so unlike the
  * rusage of wait4 (the largest process of the whole tree) their memory never counts.
  * Exits 1 when the command cannot be run or traced, or when it does not exit with status 0.
@@ -12,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/personality.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,8 +52,10 @@ static long readhwm(pid_t pid) {
 }
 
 int main(int argc, char **argv) {
-  if (argc < 2) {
-    fprintf(stderr, "usage: peakrss COMMAND [ARG...]\n");
+  int fixed = argc > 1 && strcmp(argv[1], "-R") == 0;
+  char **command = argv + 1 + fixed;
+  if (*command == NULL) {
+    fprintf(stderr, "usage: peakrss [-R] COMMAND [ARG...]\n");
     return 2;
   }
   pid_t pid = fork();
@@ -57,15 +63,16 @@ int main(int argc, char **argv) {
   if (pid == 0) {
     int null = open("/dev/null", O_RDWR);
     if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(126);
+    if (fixed && personality(ADDR_NO_RANDOMIZE) == -1) _exit(126);
     if (ptrace(PTRACE_TRACEME, 0, NULL, NULL) != 0) _exit(126);
-    execvp(argv[1], argv + 1);
+    execvp(command[0], command);
     _exit(127);
   }
 
   int status;
   waitfor(pid, &status);
   if (!WIFSTOPPED(status)) {
-    fprintf(stderr, "peakrss: %s did not start\n", argv[1]);
+    fprintf(stderr, "peakrss: %s did not start\n", command[0]);
     return 1;
   }
   /* Stopped after exec: from here on only the exit of this one process is of interest. */
@@ -85,11 +92,11 @@ int main(int argc, char **argv) {
     }
   }
   if (kib < 0) {
-    fprintf(stderr, "peakrss: no VmHWM for %s\n", argv[1]);
+    fprintf(stderr, "peakrss: no VmHWM for %s\n", command[0]);
     return 1;
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    fprintf(stderr, "peakrss: %s did not exit with status 0\n", argv[1]);
+    fprintf(stderr, "peakrss: %s did not exit with status 0\n", command[0]);
     return 1;
   }
   printf("%ld\n", kib);

@@ -180,45 +180,51 @@ if command -v neofetch >/dev/null; then
 fi
 
 # --- Peak memory ---------------------------------------------------------------------------
-# Own high-water mark (VmHWM at exit, children not counted): the largest of a few runs.
+# own[NAME]: the command's own high-water mark (VmHWM at exit, children not counted), the
+# largest of a few runs; fixed[NAME]: the same with address randomisation off, which makes it
+# the same in every run and so comparable between two commands to the page.
+# tree[NAME]: wait4's maximum resident set as /usr/bin/time reports it, the largest process
+# of the tree, so meaningful only for a command that starts none.
+declare -A own fixed tree
 own_peak() {
-  local best=0 kib i
+  local name=$1 best=0 kib i
+  shift
   for ((i = 0; i < rss_repeats; i++)); do
     kib=$("${fixed_env[@]}" "$out/peakrss" "$@") || die "peakrss failed for $*"
     ((kib > best)) && best=$kib
   done
-  echo "$best"
+  own[$name]=$best
+  fixed[$name]=$("${fixed_env[@]}" "$out/peakrss" -R "$@") || die "peakrss -R failed for $*"
 }
-# wait4's maximum resident set as /usr/bin/time reports it (the largest process of the tree).
 tree_peak() {
-  local best=0 kib i
+  local name=$1 best=0 kib i
+  shift
   for ((i = 0; i < rss_repeats; i++)); do
     "${fixed_env[@]}" /usr/bin/time -f %M -o "$out/time.txt" "$@" >/dev/null 2>&1 ||
       die "/usr/bin/time failed for $*"
     kib=$(tail -n1 "$out/time.txt")
     ((kib > best)) && best=$kib
   done
-  echo "$best"
+  tree[$name]=$best
 }
 
 say "peak memory"
-declare -A own tree
-own[empty]=$(own_peak "$out/empty")
-own[floor]=$(own_peak "$out/floor")
-own[help]=$(own_peak "$program" --help)
-own[default]=$(own_peak "$program")
-own[noascii]=$(own_peak "$program" --noascii)
-own[picture]=$(own_peak "$program" --usepng --distro=arch)
-tree[empty]=$(tree_peak "$out/empty")
-tree[help]=$(tree_peak "$program" --help)
+own_peak empty "$out/empty"
+own_peak floor "$out/floor"
+own_peak help "$program" --help
+own_peak default "$program"
+own_peak noascii "$program" --noascii
+own_peak picture "$program" --usepng --distro=arch
+tree_peak empty "$out/empty"
+tree_peak help "$program" --help
 use_layout nocmd
-tree[default]=$(tree_peak "$program")
-tree[noascii]=$(tree_peak "$program" --noascii)
-tree[picture]=$(tree_peak "$program" --usepng --distro=arch)
+tree_peak default "$program"
+tree_peak noascii "$program" --noascii
+tree_peak picture "$program" --usepng --distro=arch
 use_layout every
-own[every]=$(own_peak "$program")
+own_peak every "$program"
 use_layout default
-if [ $have_neofetch = 1 ]; then own[neofetch]=$(own_peak neofetch); fi
+if [ $have_neofetch = 1 ]; then own_peak neofetch neofetch; fi
 
 # --- What a default run opens and starts ---------------------------------------------------
 # Files opened by the process itself (shared libraries left out) and programs that started.
@@ -277,25 +283,26 @@ results=$out/results.md
        "ms, every keyword ten times $(ms "$(pooled every every)") ms$(
        [ $have_neofetch = 0 ] || echo ", neofetch $(ms "$(pooled other neofetch)") ms")."
   echo
-  echo "| Peak resident set, KiB | Own VmHWM at exit | \`/usr/bin/time -f %M\`, no-command layout | Target |"
-  echo "|---|---|---|---|"
-  rss_row() {  # name label target
-    local t=${tree[$1]:-}
-    local v=""
-    [ -z "$3" ] || v=" ($(verdict "${own[$1]}" "$3"))"
-    echo "| $2 | ${own[$1]} | ${t:--} | ${3:+<= $3}$v |"
+  echo "| Peak resident set, KiB | Own VmHWM, largest of $rss_repeats | Own VmHWM, fixed addresses" \
+       "| \`/usr/bin/time -f %M\`, no-command layout | Target |"
+  echo "|---|---|---|---|---|"
+  rss_row() {  # name label [target]
+    local target=${3:-} t=${tree[$1]:-}
+    echo "| $2 | ${own[$1]} | ${fixed[$1]} | ${t:--} |" \
+         "${target:+<= $target ($(verdict "${own[$1]}" "$target"))} |"
   }
   rss_row default "default run" 2048
   rss_row noascii "\`--noascii\`" 2048
-  r="missed"
-  ((own[picture] <= own[default] && own[picture] <= 2048)) && r="met"
-  echo "| picture mode | ${own[picture]} | ${tree[picture]} | <= 2048 and <= default run" \
-       "(difference $((own[picture] - own[default])) KiB: $r) |"
+  r=missed
+  ((own[picture] <= 2048 && fixed[picture] <= fixed[default])) && r=met
+  echo "| picture mode | ${own[picture]} | ${fixed[picture]} | ${tree[picture]} | <= 2048, and" \
+       "no higher than the default run at fixed addresses ($((fixed[picture] - fixed[default]))" \
+       "KiB more: $r) |"
   rss_row help "\`--help\`" 2048
   rss_row every "every keyword ten times" 2048
-  rss_row floor "floor" ""
-  rss_row empty "empty static C program" ""
-  [ $have_neofetch = 0 ] || rss_row neofetch "neofetch (its bash process)" ""
+  rss_row floor "floor"
+  rss_row empty "empty static C program"
+  [ $have_neofetch = 0 ] || rss_row neofetch "neofetch (its bash process)"
   if command -v strace >/dev/null; then
     echo
     echo "Opened by the process itself (shared libraries left out), and programs started:"

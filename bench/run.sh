@@ -258,7 +258,8 @@ row() {
 results=$out/results.md
 {
   echo "Measured $(date -u +%Y-%m-%d) on $(uname -srm), $(grep -m1 'model name' /proc/cpuinfo |
-    cut -d: -f2 | sed 's/^ //'), $(nproc) CPUs; program $(git -C "$root" describe --always --dirty);"
+    cut -d: -f2 | sed 's/^ //'), $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg) at" \
+       "the end; program $(git -C "$root" describe --always --dirty);"
   echo "$(hyperfine --version); $rounds rounds of $runs timed runs after $warmup warm-up runs" \
        "per command (4 rounds of 5 with the other banner tool), command order reversed in every" \
        "other round."

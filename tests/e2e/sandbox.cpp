@@ -292,6 +292,7 @@ void Mirror(const std::string& dir, const std::string& leftOut) {
     std::string path = Join(dir, name);
     struct stat entry {};
     if (::fstatat(original, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (procfs && errno == ENOENT) continue;  // a process that ended since the listing
       Fail(kSetupFailed, "querying " + path, errno);
     }
     if (S_ISLNK(entry.st_mode)) {

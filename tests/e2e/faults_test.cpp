@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr const char* kReadOnlyHome =
     "mount --bind \"$HOME\" \"$HOME\" && mount -o remount,bind,ro \"$HOME\" && exec \"$0\" \"$@\"";
 
-TEST_F(FaultTest, ReadOnlyFreshHomeGetsTheLogoColumnAndNothingCreated) {
+class ReadOnlyHomeTest : public FaultTest {};
+
+TEST_F(ReadOnlyHomeTest, FreshHomeGetsTheLogoColumnAndNothingCreated) {
   e2e::Run run;
   run.args = {"--noascii"};
   faults::Timed timed = faults::TimedShell(run, kReadOnlyHome);
@@ -119,7 +121,7 @@ TEST_F(FaultTest, ReadOnlyFreshHomeGetsTheLogoColumnAndNothingCreated) {
   EXPECT_THAT(result.created, IsEmpty());
 }
 
-TEST_F(FaultTest, ReadOnlyConfiguredHomeIsReadAndLeftAlone) {
+TEST_F(ReadOnlyHomeTest, ConfiguredHomeIsReadAndLeftAlone) {
   e2e::Run run = faults::ConfiguredRun("println red hi");
   faults::Timed timed = faults::TimedShell(run, kReadOnlyHome);
   const e2e::Result& result = timed.result;

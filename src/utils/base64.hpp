@@ -9,7 +9,7 @@
 namespace utils {
 
 // Characters handed to the writer at a time at most; a multiple of 4.
-inline constexpr std::size_t base64ChunkSize = 48 * 1024;
+inline constexpr std::size_t base64ChunkSize = 16 * 1024;
 
 // Receives one piece of encoded text.
 using Base64Writer = void (*)(std::string_view piece);

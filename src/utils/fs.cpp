@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "utils/text.hpp"
+
 namespace utils {
 namespace {
 
@@ -138,12 +140,7 @@ int ReplaceFileWhole(const std::string& path, std::string_view contents) {
 std::string CleanPath(std::string_view path) {
   bool absolute = !path.empty() && path.front() == '/';
   std::vector<std::string_view> parts;
-  std::size_t i = 0;
-  while (i <= path.size()) {
-    std::size_t end = path.find('/', i);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view part = path.substr(i, end - i);
-    i = end + 1;
+  for (std::string_view part : SplitAll(path, '/')) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (!parts.empty() && parts.back() != "..") {

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "utils/text.hpp"
+
 extern char** environ;
 
 namespace utils {
@@ -82,12 +84,7 @@ std::string FindProgram(std::string_view name) {
   if (name.find('/') != std::string_view::npos) return std::string(name);
   const char* env = std::getenv("PATH");
   std::string_view path = env != nullptr ? env : "/usr/local/bin:/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(':', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view dir = path.substr(start, end - start);
-    start = end + 1;
+  for (std::string_view dir : SplitAll(path, ':')) {
     if (dir.empty() || dir.front() != '/') continue;
     std::string candidate(dir);
     if (candidate.back() != '/') candidate += '/';

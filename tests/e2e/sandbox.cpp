@@ -200,7 +200,8 @@ void BindMount(const std::string& src, const std::string& dst) {
 // Binds the entry `name` of the directory open as `dirFd` over `dst`, with the mounts below
 // it; for "" binds the directory itself without them (a recursive copy would bring along the
 // tmpfs that now covers it). The descriptor reaches a covered directory, even /proc itself.
-void BindFromCovered(int dirFd, const std::string& name, const std::string& dst) {
+// Returns false when the entry has gone meanwhile (a process of /proc that ended).
+bool BindFromCovered(int dirFd, const std::string& name, const std::string& dst) {
   unsigned flags = OPEN_TREE_CLONE | OPEN_TREE_CLOEXEC | AT_SYMLINK_NOFOLLOW;
   flags |= name.empty() ? AT_EMPTY_PATH : AT_RECURSIVE;
   int tree = ::open_tree(dirFd, name.c_str(), flags);
@@ -209,15 +210,16 @@ void BindFromCovered(int dirFd, const std::string& name, const std::string& dst)
       Fail(kSetupFailed, "binding over " + dst, errno);
     }
     ::close(tree);
-    return;
+    return true;
   }
+  if (errno == ENOENT) return false;
   if (errno != ENOSYS) Fail(kSetupFailed, "binding over " + dst, errno);
   // Kernels before 5.2: the same through /proc, which works unless /proc is what is covered.
   std::string source = "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
   unsigned long recursive = name.empty() ? 0 : MS_REC;
-  if (::mount(source.c_str(), dst.c_str(), nullptr, MS_BIND | recursive, nullptr) != 0) {
-    Fail(kSetupFailed, "binding over " + dst, errno);
-  }
+  if (::mount(source.c_str(), dst.c_str(), nullptr, MS_BIND | recursive, nullptr) == 0) return true;
+  if (errno == ENOENT) return false;
+  Fail(kSetupFailed, "binding over " + dst, errno);
 }
 
 std::vector<std::string> Entries(int dirFd, const std::string& dir) {
@@ -263,6 +265,21 @@ void MakeMountPoint(const std::string& path, bool directory) {
   ::close(fd);
 }
 
+// Removes `path` from a directory of ours, with whatever is mounted on it.
+void RemoveEntry(const std::string& path) {
+  while (::umount2(path.c_str(), MNT_DETACH | UMOUNT_NOFOLLOW) == 0) {
+  }
+  if (errno != EINVAL && errno != ENOENT) Fail(kSetupFailed, "unmounting " + path, errno);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return;
+    Fail(kSetupFailed, "querying " + path, errno);
+  }
+  int result = S_ISDIR(info.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
+  if (result != 0) Fail(kSetupFailed, "removing " + path, errno);
+  owned.erase(path);
+}
+
 // Where a mirrored procfs directory's "self" link must point: its text names the reader's
 // own process, so a copy would name the sandbox's. The covered procfs is bound at a hidden
 // entry, and the link goes through it.
@@ -271,7 +288,7 @@ std::string ProcLinkTarget(const std::string& dir, int covered, const std::strin
   struct stat info {};
   if (::lstat(real.c_str(), &info) != 0) {
     MakeMountPoint(real, true);
-    BindFromCovered(covered, "", real);
+    if (!BindFromCovered(covered, "", real)) Fail(kSetupFailed, "binding over " + real, ENOENT);
   }
   return std::string(kRealProc) + "/" + name;
 }
@@ -292,7 +309,7 @@ void Mirror(const std::string& dir, const std::string& leftOut) {
     std::string path = Join(dir, name);
     struct stat entry {};
     if (::fstatat(original, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (procfs && errno == ENOENT) continue;  // a process that ended since the listing
+      if (errno == ENOENT) continue;  // gone since the listing
       Fail(kSetupFailed, "querying " + path, errno);
     }
     if (S_ISLNK(entry.st_mode)) {
@@ -307,24 +324,9 @@ void Mirror(const std::string& dir, const std::string& leftOut) {
       continue;
     }
     MakeMountPoint(path, S_ISDIR(entry.st_mode));
-    BindFromCovered(original, name, path);
+    if (!BindFromCovered(original, name, path)) RemoveEntry(path);
   }
   ::close(original);
-}
-
-// Removes `path` from a directory of ours, with whatever is mounted on it.
-void RemoveEntry(const std::string& path) {
-  while (::umount2(path.c_str(), MNT_DETACH | UMOUNT_NOFOLLOW) == 0) {
-  }
-  if (errno != EINVAL && errno != ENOENT) Fail(kSetupFailed, "unmounting " + path, errno);
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return;
-    Fail(kSetupFailed, "querying " + path, errno);
-  }
-  int result = S_ISDIR(info.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
-  if (result != 0) Fail(kSetupFailed, "removing " + path, errno);
-  owned.erase(path);
 }
 
 // Leaves `path` absent in a parent directory that we may change, making that parent (and its

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "capture.hpp"
 #include "folder.hpp"
 #include "harness.hpp"
 
@@ -239,5 +240,54 @@ TEST_F(HarnessTest, SandboxSetupFailureIsReported) {
   run.files["/"] = "a file can't replace the root";
   EXPECT_NONFATAL_FAILURE(Shell(run, "true"), "the sandbox could not set the run up");
 }
+
+// The sandbox's own command line, without the harness in between.
+struct SandboxCase {
+  const char* name;
+  std::vector<std::string> options;  // before "--"
+  std::vector<std::string> command;
+  int status;
+  std::string out;
+  std::string errStart;
+};
+
+void PrintTo(const SandboxCase& c, std::ostream* stream) { *stream << c.name; }
+
+class SandboxCommandLineTest : public HarnessTest,
+                               public ::testing::WithParamInterface<SandboxCase> {};
+
+TEST_P(SandboxCommandLineTest, StatusAndOutput) {
+  std::vector<std::string> argv = {GLIMMERPAW_SANDBOX};
+  argv.insert(argv.end(), GetParam().options.begin(), GetParam().options.end());
+  argv.insert(argv.end(), GetParam().command.begin(), GetParam().command.end());
+  e2e::Captured run = e2e::Capture(argv, {"PATH=/usr/bin:/bin"}, "/dev/null", false,
+                                   std::chrono::seconds(10));
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  EXPECT_EQ(run.out, GetParam().out);
+  EXPECT_EQ(run.err.substr(0, GetParam().errStart.size()), GetParam().errStart) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SandboxCommandLineTest,
+    ::testing::Values(
+        SandboxCase{"EmptyTmpfsOverAFolder", {"--tmpfs", "/etc"}, {"--", "ls", "-A", "/etc"}, 0,
+                    "", ""},
+        SandboxCase{"TmpfsSizeLimit",
+                    {"--tmpfs-size", "8k", "--tmpfs", "/mnt"},
+                    {"--", "sh", "-c", "head -c 9000 /dev/zero > /mnt/f 2>/dev/null; wc -c < /mnt/f"},
+                    0,
+                    "8192\n",
+                    ""},
+        SandboxCase{"ProgramFoundOnPath", {}, {"--", "sh", "-c", "exit 7"}, 7, "", ""},
+        SandboxCase{"ProgramNotFound", {}, {"--", "no-such-program"}, 127, "",
+                    "glimmerpaw-sandbox: not found on PATH"},
+        SandboxCase{"UnknownOption", {"--bogus"}, {"--", "true"}, 125, "",
+                    "glimmerpaw-sandbox: unknown option \"--bogus\""},
+        SandboxCase{"NoProgram", {"--netns"}, {"--"}, 125, "", "glimmerpaw-sandbox: no program"},
+        SandboxCase{"BadNumber", {"--uid", "-1"}, {"--", "true"}, 125, "",
+                    "glimmerpaw-sandbox: --uid needs a number"},
+        SandboxCase{"RelativeTarget", {"--hide", "etc/os-release"}, {"--", "true"}, 125, "",
+                    "glimmerpaw-sandbox: not an absolute path"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,101 @@
+/*
+ * The least work a default banner cannot avoid, done as plainly as C allows: the four
+ * commands of the default layout, one after the other, each with its output read to the end,
+ * and the files the default run reads, in the order it reads them. Nothing is parsed or
+ * printed. Exits 1 when a file that the run needs cannot be read or a command cannot be
+ * started for another reason than being absent, so a broken set-up never looks fast.
+ */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+static void fail(const char *what, const char *name, int error) {
+  fprintf(stderr, "floor: %s %s: %s\n", what, name, strerror(error));
+  exit(1);
+}
+
+/* Reads `fd` to its end; a read error ends the driver. */
+static void drain(int fd, const char *name) {
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) continue;
+    if (n == 0) return;
+    if (errno != EINTR) fail("read", name, errno);
+  }
+}
+
+/* Runs argv (looked up in PATH) with stdin and stderr on the null device and stdout read to
+ * the end, then reaps it. A program that is not there is passed over, as the banner does. */
+static void run(char *const argv[]) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) fail("pipe", argv[0], errno);
+  posix_spawn_file_actions_t actions;
+  int error = posix_spawn_file_actions_init(&actions);
+  if (error == 0) error = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  if (error == 0) error = posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (error != 0) fail("prepare", argv[0], error);
+  pid_t pid;
+  error = posix_spawnp(&pid, argv[0], &actions, NULL, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (close(fds[1]) != 0) fail("close", argv[0], errno);
+  if (error == 0) {
+    drain(fds[0], argv[0]);
+    int status;
+    while (waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) fail("wait", argv[0], errno);
+    }
+  } else if (error != ENOENT) {
+    fail("spawn", argv[0], error);
+  }
+  if (close(fds[0]) != 0) fail("close", argv[0], errno);
+}
+
+/* Reads the whole file, or with `once` a single read of at most 1024 bytes (all the memory
+ * probe takes). */
+static void readfile(const char *path, int once) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail("open", path, errno);
+  if (once) {
+    char buffer[1024];
+    if (read(fd, buffer, sizeof buffer) < 0) fail("read", path, errno);
+  } else {
+    drain(fd, path);
+  }
+  if (close(fd) != 0) fail("close", path, errno);
+}
+
+static void readconfig(const char *home, const char *name) {
+  char path[4096];
+  int n = snprintf(path, sizeof path, "%s/.config/glimmerpaw/%s", home, name);
+  if (n < 0 || (size_t)n >= sizeof path) fail("path", name, ENAMETOOLONG);
+  readfile(path, 0);
+}
+
+int main(void) {
+  const char *home = getenv("HOME");
+  const char *shell = getenv("SHELL");
+  if (home == NULL) home = "";
+
+  readconfig(home, "colors");
+  readfile("/etc/os-release", 0); /* ID, for the logo */
+  readconfig(home, "conf");
+  run((char *[]){"whoami", NULL});
+  run((char *[]){"uname", "-n", NULL});
+  readfile("/proc/uptime", 0);
+  if (shell != NULL && *shell != '\0') run((char *[]){(char *)shell, "--version", NULL});
+  readfile("/etc/os-release", 0); /* PRETTY_NAME */
+  run((char *[]){"wmctrl", "-m", NULL});
+  readfile("/proc/meminfo", 1); /* used memory */
+  readfile("/proc/meminfo", 1); /* total memory */
+  return 0;
+}

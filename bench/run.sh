@@ -1,0 +1,332 @@
+#!/usr/bin/env bash
+# Benchmarks the release build of glimmerpaw on a fixed HOME against reference drivers and
+# writes the ratios, the absolute times and the peak memory to build/bench/results.md.
+#   bench/run.sh [--update-readme]
+# Environment: GLIMMERPAW (program, default build/release/glimmerpaw), BENCH_ROUNDS (hyperfine
+# runs per comparison, default 15), BENCH_RUNS (timed runs per command and round, default 30),
+# BENCH_WARMUP (per command and round, default 5), BENCH_CPU (pin everything to this CPU),
+# BENCH_INSTALL=0 (never call apt-get; missing optional tools are then left out).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+program=${GLIMMERPAW:-$root/build/release/glimmerpaw}
+out=$root/build/bench
+home=$out/home
+config=$home/.config/glimmerpaw
+rounds=${BENCH_ROUNDS:-15}
+runs=${BENCH_RUNS:-30}
+warmup=${BENCH_WARMUP:-5}
+rss_repeats=5
+update_readme=0
+
+for arg in "$@"; do
+  case $arg in
+    --update-readme) update_readme=1 ;;
+    *) echo "usage: $0 [--update-readme]" >&2; exit 2 ;;
+  esac
+done
+
+# Everything measured sees only these variables, so two machines differ in nothing the
+# environment could change (TERM_PROGRAM stays unset, bash answers the shell probe).
+fixed_env=(env -i "HOME=$home" "TERM=xterm-256color" "SHELL=/bin/bash"
+           "PATH=/usr/local/bin:/usr/bin:/bin")
+if [ -n "${BENCH_CPU:-}" ]; then fixed_env+=(taskset -c "$BENCH_CPU"); fi
+
+say() { printf '== %s\n' "$*" >&2; }
+die() { printf 'bench: %s\n' "$*" >&2; exit 1; }
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }
+
+# Installs the Debian packages given that are missing; returns non-zero when apt-get fails.
+install_packages() {
+  local missing=() p
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  [ "${BENCH_INSTALL:-1}" = 0 ] && return 1
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  say "installing ${missing[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" >&2 || { "${sudo[@]}" apt-get update -qq >&2 &&
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+    --no-install-recommends "${missing[@]}" >&2; }
+}
+
+# --- Tools ---------------------------------------------------------------------------------
+# hyperfine times, time gives the rusage peak, jq reads hyperfine's JSON. wmctrl and lspci are
+# installed so that the program and the floor both really start them (without them the
+# program would only look them up in PATH); the other banner tool may stay absent.
+install_packages hyperfine time jq || die "hyperfine, time and jq are needed"
+install_packages wmctrl || say "wmctrl absent: program and floor both fail to find it"
+install_packages pciutils || say "lspci absent: the GPU keyword finds no tool"
+install_packages neofetch || say "neofetch absent: its comparison is left out"
+install_packages strace || say "strace absent: the list of files read is left out"
+
+[ -x "$program" ] || die "no program at $program (run: make build)"
+
+# --- Drivers -------------------------------------------------------------------------------
+mkdir -p "$out"
+cc=${CC:-cc}
+"$cc" -O2 -Wall -Wextra -o "$out/floor" "$root/bench/floor.c"
+"$cc" -O2 -static -Wall -Wextra -o "$out/empty" "$root/bench/empty.c"
+"$cc" -O2 -Wall -Wextra -o "$out/peakrss" "$root/bench/peakrss.c"
+
+# --- Fixed HOME ----------------------------------------------------------------------------
+# A first run on an empty HOME writes the program's own default layout and colour file; the
+# measured runs then find them, as on any account after its first banner.
+rm -rf "$home"
+mkdir -p "$home"
+"${fixed_env[@]}" "$program" >/dev/null 2>&1 || die "the first run of $program failed"
+incomplete=""
+if [ ! -f "$config/conf" ] || [ ! -f "$config/colors" ]; then
+  incomplete="the program did not create its layout and colour files; the bench wrote the default texts itself, so these numbers are not those of a complete banner"
+  say "$incomplete"
+  mkdir -p "$config"
+  # The program's own defaults (67 and 403 bytes, no final line feed).
+  [ -f "$config/colors" ] ||
+    printf 'red 255 38 116 \ngreen 16 210 117\nblue 104 174 212\nwhite 250 253 255' >"$config/colors"
+  [ -f "$config/conf" ] || printf '%s\n' "println green glimmerpawh 🔥" \
+    "info white username" "print blue @" "infoln blue hostname" \
+    "print white|space=12 uptime:" "infoln red uptime" "print white|space=12 shell:" \
+    "infoln blue shell" "print white|space=12 distro:" "infoln blue distro" \
+    "print white|space=12 terminal:" "infoln blue terminal" "print white|space=12 WM:" \
+    "infoln blue wm" "print white|space=12 memory:" "info blue memoryUsed" "print white /" \
+    "infoln blue memoryAll" | head -c 403 >"$config/conf"
+fi
+
+layouts=$out/layouts
+mkdir -p "$layouts"
+cp "$config/conf" "$layouts/default"
+# Every keyword ten times over.
+keywords="distro username uptime hostname kernelname GPU shell terminal memoryAll memoryUsed wm ip"
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  for k in $keywords; do printf 'infoln blue %s\n' "$k"; done
+done >"$layouts/every"
+# The default layout without its four commands, so that the rusage peak is the program's own.
+grep -v -E ' (username|hostname|shell|wm)$' "$layouts/default" >"$layouts/nocmd" || true
+grep -q -E 'uptime$' "$layouts/nocmd" || die "unexpected default layout in $layouts/default"
+
+use_layout() { cp "$layouts/$1" "$config/conf"; }
+
+# --- Timing --------------------------------------------------------------------------------
+commands_log=$out/commands.txt
+: >"$commands_log"
+
+# compare GROUP ROUNDS RUNS WARMUP ENTRY...: ROUNDS hyperfine runs of the commands, each
+# ENTRY "name|command|prepare" (prepare may be empty), with the order of the commands reversed
+# in every other round. Hyperfine times all runs of one command before the next, so the
+# machine's drift over a long block would go into a ratio; short rounds taken in turns keep
+# each ratio between neighbours in time. No shell in between, output through a pipe.
+compare() {
+  local group=$1 count=$2 per=$3 warm=$4
+  shift 4
+  local entries=("$@") round i args entry name command prepare
+  rm -rf "${out:?}/$group"
+  mkdir -p "$out/$group"
+  say "hyperfine: $group ($count rounds)"
+  for ((round = 1; round <= count; round++)); do
+    args=()
+    for ((i = 0; i < ${#entries[@]}; i++)); do
+      if ((round % 2)); then entry=${entries[i]}; else entry=${entries[${#entries[@]} - 1 - i]}; fi
+      IFS='|' read -r name command prepare <<<"$entry"
+      [ -z "$prepare" ] || args+=(--prepare "$prepare")
+      args+=(-n "$name" "$command")
+    done
+    local cmd=("${fixed_env[@]}" hyperfine -N --output=pipe --style none --warmup "$warm"
+               --runs "$per" --export-json "$out/$group/round-$round.json" "${args[@]}")
+    if ((round <= 2)); then printf '%q ' "${cmd[@]}" >>"$commands_log"; echo >>"$commands_log"; fi
+    "${cmd[@]}" >/dev/null 2>>"$out/$group/hyperfine.log" ||
+      die "hyperfine failed in $group: $(tail -n 5 "$out/$group/hyperfine.log")"
+  done
+  # Pooled summary of all rounds, as hyperfine's markdown export would give it for one.
+  jq -r -s '"| Command | Median [ms] | Mean [ms] | Min [ms] | Max [ms] | Runs |",
+    "|:---|---:|---:|---:|---:|---:|",
+    ([.[].results[]] | group_by(.command)[] | (map(.times[]) | sort) as $t |
+     "| `\(.[0].command)` | \($t[($t | length) / 2 | floor] * 1000 * 100 | round / 100) | \(
+     ($t | add / length) * 1000 * 100 | round / 100) | \($t[0] * 1000 * 100 | round / 100) | \(
+     $t[-1] * 1000 * 100 | round / 100) | \($t | length) |")' \
+    "$out/$group"/round-*.json >"$out/$group.md"
+}
+
+# ratio GROUP A B: median over the rounds of median(A) / median(B), then its first and third
+# quartile, as "median q1 q3".
+ratio() {
+  jq -r -s --arg a "$2" --arg b "$3" '
+    def med($n): .results[] | select(.command == $n) | .median;
+    [.[] | med($a) / med($b)] | sort |
+    "\(.[(length - 1) / 2 | floor]) \(.[(length - 1) / 4 | floor]) \(.[(length - 1) * 3 / 4 | floor])"' \
+    "$out/$1"/round-*.json
+}
+# pooled GROUP A: the median time of A over all runs of all rounds, in seconds.
+pooled() {
+  jq -r -s --arg a "$2" \
+    '[.[].results[] | select(.command == $a) | .times[]] | sort | .[length / 2 | floor]' \
+    "$out/$1"/round-*.json
+}
+
+use_layout default
+compare main "$rounds" "$runs" "$warmup" "floor|$out/floor|" "default|$program|" \
+  "picture|$program --usepng --distro=arch|" "noascii|$program --noascii|"
+compare startup "$rounds" "$runs" "$warmup" "empty|$out/empty|" "help|$program --help|"
+# Both layouts in one HOME: the layout file each needs is copied into place before every run.
+compare every "$rounds" "$runs" "$warmup" \
+  "default|$program|cp $layouts/default $config/conf" \
+  "every|$program|cp $layouts/every $config/conf"
+use_layout default
+have_neofetch=0
+if command -v neofetch >/dev/null; then
+  have_neofetch=1
+  compare other 4 5 1 "default|$program|" "neofetch|neofetch|"
+fi
+
+# --- Peak memory ---------------------------------------------------------------------------
+# own[NAME]: the command's own high-water mark (VmHWM at exit, children not counted), the
+# largest of a few runs; fixed[NAME]: the same with address randomisation off, which makes it
+# the same in every run and so comparable between two commands to the page.
+# tree[NAME]: wait4's maximum resident set as /usr/bin/time reports it, the largest process
+# of the tree, so meaningful only for a command that starts none.
+declare -A own fixed tree
+own_peak() {
+  local name=$1 best=0 kib i
+  shift
+  for ((i = 0; i < rss_repeats; i++)); do
+    kib=$("${fixed_env[@]}" "$out/peakrss" "$@") || die "peakrss failed for $*"
+    ((kib > best)) && best=$kib
+  done
+  own[$name]=$best
+  fixed[$name]=$("${fixed_env[@]}" "$out/peakrss" -R "$@") || die "peakrss -R failed for $*"
+}
+tree_peak() {
+  local name=$1 best=0 kib i
+  shift
+  for ((i = 0; i < rss_repeats; i++)); do
+    "${fixed_env[@]}" /usr/bin/time -f %M -o "$out/time.txt" "$@" >/dev/null 2>&1 ||
+      die "/usr/bin/time failed for $*"
+    kib=$(tail -n1 "$out/time.txt")
+    ((kib > best)) && best=$kib
+  done
+  tree[$name]=$best
+}
+
+say "peak memory"
+own_peak empty "$out/empty"
+own_peak floor "$out/floor"
+own_peak help "$program" --help
+own_peak default "$program"
+own_peak noascii "$program" --noascii
+own_peak picture "$program" --usepng --distro=arch
+tree_peak empty "$out/empty"
+tree_peak help "$program" --help
+use_layout nocmd
+tree_peak default "$program"
+tree_peak noascii "$program" --noascii
+tree_peak picture "$program" --usepng --distro=arch
+use_layout every
+own_peak every "$program"
+use_layout default
+if [ $have_neofetch = 1 ]; then own_peak neofetch neofetch; fi
+
+# --- What a default run opens and starts ---------------------------------------------------
+# Files opened by the process itself (shared libraries left out) and programs that started.
+trace_summary() {
+  local log=$out/trace.txt
+  "${fixed_env[@]}" strace -f -qq -e trace=openat,execve -e signal=none -o "$log" "$@" \
+    >/dev/null 2>&1 || return 0
+  awk '
+    NR == 1 { main = $1 }
+    $1 == main && /openat\(/ && !/ld\.so\.cache|\.so(\.[0-9]+)*"|\/lib\// {
+      split($0, q, "\""); if (!(q[2] in files)) order[++n] = q[2]; files[q[2]]++; nf++ }
+    $1 != main && /execve\(/ && / = 0$/ { split($0, q, "\""); progs = progs " `" q[2] "`"; np++ }
+    END {
+      list = ""
+      for (i = 1; i <= n; i++) list = list " `" order[i] "`" (files[order[i]] > 1 ? " x" files[order[i]] : "")
+      printf "%d opens:%s | %d started:%s\n", nf, list, np, progs
+    }' "$log"
+}
+
+# --- Results -------------------------------------------------------------------------------
+ms() { awk -v s="$1" 'BEGIN { printf "%.2f", s * 1000 }'; }
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "missed") }'; }
+# row LABEL GROUP A B [TARGET]: one line of the ratio table.
+row() {
+  local m q1 q3
+  read -r m q1 q3 <<<"$(ratio "$2" "$3" "$4")"
+  printf '| %s | %.3f | %.3f to %.3f | %s | %s |\n' "$1" "$m" "$q1" "$q3" "${5:+<= $5}" \
+    "$([ -z "${5:-}" ] || verdict "$m" "$5")"
+}
+
+results=$out/results.md
+{
+  echo "Measured $(date -u +%Y-%m-%d) on $(uname -srm), $(grep -m1 'model name' /proc/cpuinfo |
+    cut -d: -f2 | sed 's/^ //'), $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg) at" \
+       "the end; program $(git -C "$root" describe --always --dirty);"
+  echo "$(hyperfine --version); $rounds rounds of $runs timed runs after $warmup warm-up runs" \
+       "per command (4 rounds of 5 with the other banner tool), command order reversed in every" \
+       "other round."
+  echo "Tools present: wmctrl $(command -v wmctrl >/dev/null && echo yes || echo no)," \
+       "lspci $(command -v lspci >/dev/null && echo yes || echo no)," \
+       "neofetch $([ $have_neofetch = 1 ] && echo yes || echo no)."
+  [ -z "$incomplete" ] || { echo; echo "**Warning:** $incomplete."; }
+  echo
+  echo "| Comparison | Median ratio | Quartiles over rounds | Target | |"
+  echo "|---|---|---|---|---|"
+  row "default run / floor" main default floor 1.10
+  row "\`--help\` / empty static C program" startup help empty 1.5
+  row "picture mode / floor" main picture floor
+  row "picture mode / \`--noascii\`" main picture noascii 1.10
+  row "every keyword ten times / default run" every every default
+  [ $have_neofetch = 0 ] || row "neofetch / default run" other neofetch default
+  echo
+  echo "Absolute medians over all runs, for context only: floor $(ms "$(pooled main floor)") ms," \
+       "default run $(ms "$(pooled main default)") ms, picture mode" \
+       "$(ms "$(pooled main picture)") ms, \`--noascii\` $(ms "$(pooled main noascii)") ms," \
+       "empty program $(ms "$(pooled startup empty)") ms, \`--help\` $(ms "$(pooled startup help)")" \
+       "ms, every keyword ten times $(ms "$(pooled every every)") ms$(
+       [ $have_neofetch = 0 ] || echo ", neofetch $(ms "$(pooled other neofetch)") ms")."
+  echo
+  echo "| Peak resident set, KiB | Own VmHWM, largest of $rss_repeats | Own VmHWM, fixed addresses" \
+       "| \`/usr/bin/time -f %M\`, no-command layout | Target |"
+  echo "|---|---|---|---|---|"
+  rss_row() {  # name label [target]
+    local target=${3:-} t=${tree[$1]:-}
+    echo "| $2 | ${own[$1]} | ${fixed[$1]} | ${t:--} |" \
+         "${target:+<= $target ($(verdict "${own[$1]}" "$target"))} |"
+  }
+  rss_row default "default run" 2048
+  rss_row noascii "\`--noascii\`" 2048
+  r=missed
+  ((own[picture] <= 2048 && fixed[picture] <= fixed[default])) && r=met
+  echo "| picture mode | ${own[picture]} | ${fixed[picture]} | ${tree[picture]} | <= 2048, and" \
+       "no higher than the default run at fixed addresses ($((fixed[picture] - fixed[default]))" \
+       "KiB more: $r) |"
+  rss_row help "\`--help\`" 2048
+  rss_row every "every keyword ten times" 2048
+  rss_row floor "floor"
+  rss_row empty "empty static C program"
+  [ $have_neofetch = 0 ] || rss_row neofetch "neofetch (its bash process)"
+  if command -v strace >/dev/null; then
+    echo
+    echo "Opened by the process itself (shared libraries left out), and programs started:"
+    echo
+    echo "- default run: $(trace_summary "$program")"
+    echo "- floor: $(trace_summary "$out/floor")"
+  fi
+  echo
+  echo "Commands run (exact, from the repository root; the first two rounds of each comparison):"
+  echo
+  echo '```'
+  cat "$commands_log"
+  echo '```'
+} | sed "s|$root/||g" >"$results"
+
+cat "$results"
+
+if [ $update_readme = 1 ]; then
+  readme=$root/bench/README.md
+  awk -v results="$results" '
+    /<!-- results:end -->/ { while ((getline line < results) > 0) print line; skip = 0 }
+    !skip { print }
+    /<!-- results:begin -->/ { skip = 1 }' "$readme" >"$readme.new"
+  mv "$readme.new" "$readme"
+  say "results written into $readme"
+fi

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <functional>
 
 #include "faults.hpp"
 #include "folder.hpp"
@@ -192,61 +191,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "mkdir .config && ln -s glimmerpaw .config/glimmerpaw"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+// --- An unopenable /proc/meminfo -------------------------------------------------------
 
-// --- Exit statuses ----------------------------------------------------------------------
-
-struct StatusCase {
-  const char* name;
-  std::function<void(e2e::Run&)> arrange;
-  int status;
-  std::optional<std::string> out;  // the whole of standard output; nullopt for any banner
-};
-
-void PrintTo(const StatusCase& c, std::ostream* stream) { *stream << c.name; }
-
-class ExitStatusTest : public FaultTest, public ::testing::WithParamInterface<StatusCase> {};
-
-// 0 for every run that ends in order; 2 for an unknown option; 1 only when a system file the
-// banner can't do without can't be read, after one line saying so.
-TEST_P(ExitStatusTest, OnlyTheDocumentedStatuses) {
-  const StatusCase& c = GetParam();
+// The one other system file the banner can't do without: its line, then status 1.
+TEST_F(FaultTest, UnopenableMeminfoEndsTheRunWithStatusOne) {
   e2e::Run run;
-  c.arrange(run);
+  run.args = {"--noascii"};
+  run.homeFiles[faults::kLayoutFile] = e2e::File("info red memoryAll");
+  run.Missing("/proc/meminfo");
   e2e::Result result = e2e::RunGlimmerpaw(run);
-  EXPECT_EQ(result.status, c.status) << result;
+  EXPECT_EQ(result.status, 1) << result;
   EXPECT_EQ(result.signal, 0) << result;
-  if (c.out) {
-    EXPECT_EQ(result.out, *c.out) << result;
-  } else {
-    EXPECT_THAT(result.out, ::testing::HasSubstr(std::string(e2e::kUser))) << result;
-  }
+  // The probe runs before its segment's logo cell is written.
+  EXPECT_EQ(result.out, "open /proc/meminfo: no such file or directory\n") << result;
+  faults::ExpectHomeFilesUnchanged(run, result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExitStatusTest,
-    ::testing::Values(
-        StatusCase{"Banner", [](e2e::Run& run) { run.args = {"--nouwu"}; }, 0, std::nullopt},
-        StatusCase{"Help", [](e2e::Run& run) { run.args = {"--help"}; }, 0, ""},
-        StatusCase{"UnknownOption", [](e2e::Run& run) { run.args = {"--nouwu", "--bogus"}; }, 2,
-                   ""},
-        StatusCase{"OsReleaseMissing", [](e2e::Run& run) { run.Missing("/etc/os-release"); }, 1,
-                   "Error: open /etc/os-release: no such file or directory\n"},
-        StatusCase{"OsReleaseIsAFolder",
-                   [](e2e::Run& run) { run.Directory("/etc/os-release"); }, 1,
-                   "Error: read /etc/os-release: is a directory\n"},
-        StatusCase{"OsReleaseUnreadable",
-                   [](e2e::Run& run) {
-                     run.user = e2e::kNobody;
-                     run.files["/etc/os-release"].mode = 0600;
-                   },
-                   1, "Error: open /etc/os-release: permission denied\n"},
-        StatusCase{"MeminfoMissing",
-                   [](e2e::Run& run) {
-                     run.args = {"--noascii"};
-                     run.homeFiles[faults::kLayoutFile] = e2e::File("info red memoryAll");
-                     run.Missing("/proc/meminfo");
-                   },
-                   // The probe runs before its segment's logo cell is written.
-                   1, "open /proc/meminfo: no such file or directory\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+}  // namespace

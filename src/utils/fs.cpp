@@ -65,8 +65,9 @@ int MakeDirectory(const std::string& path, unsigned mode) {
 FileContents ReadWholeFile(const std::string& path) {
   FileContents result;
   int fd;
+  // Without O_NONBLOCK a FIFO in the file's place would hold the open until a writer came.
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     result.error = errno;
@@ -74,8 +75,20 @@ FileContents ReadWholeFile(const std::string& path) {
     return result;
   }
   struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    result.error = errno;
+    ::close(fd);
+    return result;
+  }
+  // A FIFO, socket or device may never end (/dev/zero) or never answer; a directory fails
+  // its read with EISDIR below.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    result.error = EINVAL;
+    ::close(fd);
+    return result;
+  }
   std::size_t chunk = 4096;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
     chunk = static_cast<std::size_t>(st.st_size) + 1;  // one read, and one to see the end
   }
   for (;;) {

@@ -26,7 +26,9 @@ struct FileContents {
   bool failedAtOpen = false;  // true when open failed, false when a read failed
 };
 
-// Reads the whole file at `path`. Never throws; on failure `data` holds what was read.
+// Reads the whole regular file at `path`. Never throws or waits: anything but a regular file
+// or a directory (a FIFO, socket or device) fails with EINVAL unread, a directory with EISDIR;
+// on failure `data` holds what was read.
 FileContents ReadWholeFile(const std::string& path);
 
 // Creates `path` holding exactly `contents` with permission bits 0666 (the umask applies),

@@ -19,8 +19,8 @@ COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
 COMP_LINE=$line COMP_POINT=${#line}
 COMPREPLY=()
 
-spec=$(complete -p glimmerpaw) || exit 1
-func=${spec#*-F } func=${func%% *}
+registered=$(complete -p glimmerpaw) || exit 1
+func=${registered#*-F } func=${func%% *}
 "$func" glimmerpaw "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
 ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}"
 exit 0

@@ -199,23 +199,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Configuration files that are no regular files -----------------------------------
 
-struct SpecialCase {
+struct NonRegularCase {
   const char* name;
   const char* path;     // relative to HOME
-  const char* arrange;  // shell commands run in HOME that put the special file there
+  const char* arrange;  // shell commands run in HOME that put the FIFO or link there
   std::string out;
   std::string err;
 };
 
-void PrintTo(const SpecialCase& c, std::ostream* stream) { *stream << c.name; }
+void PrintTo(const NonRegularCase& c, std::ostream* stream) { *stream << c.name; }
 
-class SpecialFileTest : public e2e::SandboxTest,
-                        public ::testing::WithParamInterface<SpecialCase> {};
+class NonRegularFileTest : public e2e::SandboxTest,
+                        public ::testing::WithParamInterface<NonRegularCase> {};
 
 // A FIFO would hold the run until a writer came, a device like /dev/zero would be read
 // without end: both count as unreadable files, and stay as they are.
-TEST_P(SpecialFileTest, CountsAsUnreadableAndTheRunEndsPromptly) {
-  const SpecialCase& c = GetParam();
+TEST_P(NonRegularFileTest, CountsAsUnreadableAndTheRunEndsPromptly) {
+  const NonRegularCase& c = GetParam();
   e2e::Run run = faults::ConfiguredRun("println red hi");
   run.homeFiles.erase(c.path);
   std::string script = std::string("cd \"$HOME\" && ") + c.arrange + " && exec \"$0\" \"$@\"";
@@ -232,14 +232,14 @@ TEST_P(SpecialFileTest, CountsAsUnreadableAndTheRunEndsPromptly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SpecialFileTest,
+    Cases, NonRegularFileTest,
     ::testing::Values(
-        SpecialCase{"LayoutIsAFifo", kConf, "mkfifo .config/glimmerpaw/conf", kEmpty, ""},
-        SpecialCase{"LayoutIsALinkToDevZero", kConf, "ln -s /dev/zero .config/glimmerpaw/conf",
+        NonRegularCase{"LayoutIsAFifo", kConf, "mkfifo .config/glimmerpaw/conf", kEmpty, ""},
+        NonRegularCase{"LayoutIsALinkToDevZero", kConf, "ln -s /dev/zero .config/glimmerpaw/conf",
                     kEmpty, ""},
-        SpecialCase{"ColorsAreAFifo", kColors, "mkfifo .config/glimmerpaw/colors", kUnstyledHi,
+        NonRegularCase{"ColorsAreAFifo", kColors, "mkfifo .config/glimmerpaw/colors", kUnstyledHi,
                     kRedUnknown},
-        SpecialCase{"ColorsAreALinkToDevZero", kColors,
+        NonRegularCase{"ColorsAreALinkToDevZero", kColors,
                     "ln -s /dev/zero .config/glimmerpaw/colors", kUnstyledHi, kRedUnknown}),
     [](const auto& info) { return std::string(info.param.name); });
 

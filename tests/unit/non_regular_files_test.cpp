@@ -16,12 +16,12 @@ namespace {
 
 using testsupport::TempDir;
 
-struct SpecialFile {
+struct NonRegularFile {
   const char* name;
   std::string (*make)(const TempDir& dir);  // makes the file and returns its path
 };
 
-void PrintTo(const SpecialFile& file, std::ostream* stream) { *stream << file.name; }
+void PrintTo(const NonRegularFile& file, std::ostream* stream) { *stream << file.name; }
 
 std::string Fifo(const TempDir& dir) {
   std::string path = dir.path() + "/fifo";
@@ -44,9 +44,9 @@ class Deadline {
   Deadline& operator=(const Deadline&) = delete;
 };
 
-class ReadSpecialFile : public ::testing::TestWithParam<SpecialFile> {};
+class ReadNonRegularFile : public ::testing::TestWithParam<NonRegularFile> {};
 
-TEST_P(ReadSpecialFile, FailsAtOnceUnread) {
+TEST_P(ReadNonRegularFile, FailsAtOnceUnread) {
   TempDir dir;
   std::string path = GetParam().make(dir);
   utils::FileContents file;
@@ -60,7 +60,7 @@ TEST_P(ReadSpecialFile, FailsAtOnceUnread) {
 }
 
 // A FIFO with a writer that holds it open and never writes: the read must not wait either.
-TEST(ReadSpecialFile, FifoWithASilentWriterFailsAtOnce) {
+TEST(ReadNonRegularFile, FifoWithASilentWriterFailsAtOnce) {
   TempDir dir;
   std::string path = Fifo(dir);
   int writer = open(path.c_str(), O_RDWR);  // read-write: opens without a reader
@@ -75,10 +75,10 @@ TEST(ReadSpecialFile, FifoWithASilentWriterFailsAtOnce) {
   EXPECT_EQ(file.data, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ReadSpecialFile,
-                         ::testing::Values(SpecialFile{"FifoWithoutWriter", Fifo},
-                                           SpecialFile{"LinkToDevZero", LinkToZero},
-                                           SpecialFile{"DevNull", Null}),
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadNonRegularFile,
+                         ::testing::Values(NonRegularFile{"FifoWithoutWriter", Fifo},
+                                           NonRegularFile{"LinkToDevZero", LinkToZero},
+                                           NonRegularFile{"DevNull", Null}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

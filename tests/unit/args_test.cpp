@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
+#include "support/tool_path.hpp"
 
 namespace {
 
@@ -14,19 +16,14 @@ using testsupport::TempDir;
 
 // Runs Initargs on the given arguments (the program name is added) from fresh flags, with a
 // fake `whoami` that prints "alice".
-class InitargsTest : public ::testing::Test {
+class InitargsTest : public testsupport::ToolPathTest {
  protected:
   void SetUp() override {
     utils::ResetOptions();
     tools_.WriteScript("whoami", "echo alice\n");
-    const char* old = std::getenv("PATH");
-    oldPath_ = old != nullptr ? old : "";
-    setenv("PATH", tools_.path().c_str(), 1);
+    OnlyFakeTools();
   }
-  void TearDown() override {
-    setenv("PATH", oldPath_.c_str(), 1);
-    utils::ResetOptions();
-  }
+  void TearDown() override { utils::ResetOptions(); }
 
   static void Parse(std::vector<std::string> args) {
     args.insert(args.begin(), "glimmerpaw");
@@ -36,8 +33,6 @@ class InitargsTest : public ::testing::Test {
     utils::Initargs(static_cast<int>(args.size()), argv.data());
   }
 
-  TempDir tools_;
-  std::string oldPath_;
 };
 
 TEST_F(InitargsTest, SwitchesSetTheirFlags) {
@@ -82,7 +77,7 @@ TEST_F(InitargsTest, DistroValueIsTakenUnchangedAndLastWins) {
 }
 
 TEST_F(InitargsTest, AsciiPathExpandsEveryTildeToTheUsersHome) {
-  setenv("HOME", "/somewhere/else", 1);
+  testsupport::ScopedEnv home("HOME", "/somewhere/else");
   struct Case {
     std::string arg;
     std::string path;

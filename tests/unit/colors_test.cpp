@@ -8,6 +8,7 @@
 
 #include "constants/constants.hpp"
 #include "support/printing_fixture.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/fs.hpp"
 
@@ -103,22 +104,6 @@ TEST(ParseColors, FileQuirks) {
 // takes them before anything is created.
 class InitcolorTest : public testsupport::PrintingTest {
  protected:
-  void SetUp() override {
-    PrintingTest::SetUp();
-    const char* old = std::getenv("HOME");
-    hadHome_ = old != nullptr;
-    if (hadHome_) oldHome_ = old;
-    setenv("HOME", home_.path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadHome_) {
-      setenv("HOME", oldHome_.c_str(), 1);
-    } else {
-      unsetenv("HOME");
-    }
-    PrintingTest::TearDown();
-  }
-
   void MakeConfig() const { ASSERT_EQ(mkdir((home_.path() + "/.config").c_str(), 0777), 0); }
   void MakeFolder() const {
     ASSERT_EQ(mkdir((home_.path() + "/.config/glimmerpaw").c_str(), 0777), 0);
@@ -129,10 +114,7 @@ class InitcolorTest : public testsupport::PrintingTest {
   }
 
   TempDir home_;
-
- private:
-  bool hadHome_ = false;
-  std::string oldHome_;
+  testsupport::ScopedEnv homeEnv_{"HOME", home_.path()};
 };
 
 TEST_F(InitcolorTest, FreshAccountGetsFolderFileAndDefaultColors) {

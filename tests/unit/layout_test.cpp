@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "main.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/args.hpp"
 #include "utils/output.hpp"
@@ -165,19 +166,12 @@ class HandleConfigTest : public LayoutTest {
  protected:
   void SetUp() override {
     LayoutTest::SetUp();
-    const char* old = std::getenv("HOME");
-    oldHome_ = old != nullptr ? old : "";
-    setenv("HOME", home_.path().c_str(), 1);
     ASSERT_EQ(mkdir((home_.path() + "/.config").c_str(), 0755), 0);
-  }
-  void TearDown() override {
-    setenv("HOME", oldHome_.c_str(), 1);
-    LayoutTest::TearDown();
   }
   std::string ConfPath() const { return home_.path() + "/.config/glimmerpaw/conf"; }
 
   TempDir home_;
-  std::string oldHome_;
+  testsupport::ScopedEnv homeEnv_{"HOME", home_.path()};
 };
 
 TEST_F(HandleConfigTest, FreshAccountGetsTheDefaultLayoutFile) {

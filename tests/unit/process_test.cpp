@@ -11,24 +11,14 @@
 #include <cstdlib>
 
 #include "support/temp_dir.hpp"
+#include "support/tool_path.hpp"
 
 namespace {
 
 using testsupport::TempDir;
 
-// Puts a private directory of scripts first on PATH for the duration of a test.
-class ProcessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* old = std::getenv("PATH");
-    oldPath_ = old != nullptr ? old : "";
-    setenv("PATH", (tools_.path() + ":/usr/bin:/bin").c_str(), 1);
-  }
-  void TearDown() override { setenv("PATH", oldPath_.c_str(), 1); }
-
-  TempDir tools_;
-  std::string oldPath_;
-};
+// A private directory of scripts first on PATH for the duration of a test.
+using ProcessTest = testsupport::ToolPathTest;
 
 int OpenDescriptorCount() {
   int count = 0;

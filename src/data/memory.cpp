@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <unordered_map>
-#include <vector>
 
 #include "data/data.hpp"
 #include "utils/output.hpp"
@@ -25,10 +24,13 @@ constexpr std::size_t kUnitRemovals = 3;
 std::int64_t ParseMeminfo(std::string_view text, bool used) {
   std::unordered_map<std::string_view, std::string> mem_map;
   for (std::string_view line : utils::SplitAll(text, '\n')) {
-    if (line.find(':') == std::string_view::npos) continue;
-    std::vector<std::string_view> kv = utils::SplitAll(line, ':');
-    std::string value = utils::RemoveOccurrences(utils::TrimSpace(kv[1]), "kB", kUnitRemovals);
-    mem_map[utils::TrimSpace(kv[0])] = std::string(utils::TrimSpace(value));
+    std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    // Only the first two pieces between colons count.
+    std::string_view rest = line.substr(colon + 1);
+    std::string value = utils::RemoveOccurrences(utils::TrimSpace(rest.substr(0, rest.find(':'))),
+                                                 "kB", kUnitRemovals);
+    mem_map[utils::TrimSpace(line.substr(0, colon))] = std::string(utils::TrimSpace(value));
   }
   auto number = [&](std::string_view key) -> std::int64_t {
     auto found = mem_map.find(key);

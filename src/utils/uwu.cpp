@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "constants/constants.hpp"
 #include "utils/printing.hpp"
 #include "utils/text.hpp"
@@ -30,7 +32,9 @@ std::string uwuWord(std::string_view word) {
   } else if (lower.find("uwu") == std::string::npos) {
     lower = replaceAll(lower, 'u', "UwU");
   }
-  return replaceAll(replaceAll(lower, 'r', "w"), 'l', "w");
+  std::replace(lower.begin(), lower.end(), 'r', 'w');
+  std::replace(lower.begin(), lower.end(), 'l', 'w');
+  return lower;
 }
 
 }  // namespace

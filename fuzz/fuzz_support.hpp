@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "utils/args.hpp"
-#include "utils/output.hpp"
+#include "sys/output.hpp"
 #include "utils/printing.hpp"
 
 // What every fuzz target shares: the input as text, a broken invariant as a finding, and the
@@ -53,11 +53,11 @@ inline void CaptureSink(int fd, std::string_view text) {
   (fd == 2 ? capturedErr : capturedOut) += text;
 }
 
-// Sends utils::Out and utils::Err into capturedOut and capturedErr, emptied first.
+// Sends sys::Out and sys::Err into capturedOut and capturedErr, emptied first.
 inline void CaptureOutput() {
   capturedOut.clear();
   capturedErr.clear();
-  utils::SetOutputSink(CaptureSink);
+  sys::SetOutputSink(CaptureSink);
 }
 
 // True when every line of `text` (cut at "\n", the piece after a final "\n" included unless

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utils/netif.hpp"
+#include "sys/netif.hpp"
 
 // The system probes: each returns one fact about the machine as a text and keeps no state.
 // Only two of them can end the run: an unreadable /etc/os-release and an unopenable
@@ -74,7 +74,7 @@ std::string GetTerminal();
 
 // The first address in `addresses` that has an IPv4 form (4 bytes, or IPv4-mapped IPv6) and is
 // not loopback (127.x.x.x), in dotted decimal; empty when there is none.
-std::string SelectLocalIPv4(const std::vector<utils::AddressBytes>& addresses);
+std::string SelectLocalIPv4(const std::vector<sys::AddressBytes>& addresses);
 
 // The first non-loopback IPv4 address of the host's interfaces in dotted decimal; empty when
 // there is none or the interface list can't be had.

@@ -3,9 +3,9 @@
 #include <unordered_map>
 
 #include "data/data.hpp"
-#include "utils/fs.hpp"
-#include "utils/output.hpp"
-#include "utils/text.hpp"
+#include "sys/fs.hpp"
+#include "sys/output.hpp"
+#include "sys/text.hpp"
 
 namespace data {
 namespace {
@@ -30,12 +30,12 @@ std::string ErrorText(int error) {
 
 std::string ParseOsRelease(std::string_view text, std::string_view key) {
   std::unordered_map<std::string_view, std::string_view> distro_tuples;
-  for (std::string_view line : utils::SplitAll(text, '\n')) {
+  for (std::string_view line : sys::SplitAll(text, '\n')) {
     std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
     std::string_view value = line.substr(eq + 1);
     value = value.substr(0, value.find('='));
-    distro_tuples[utils::TrimSpace(line.substr(0, eq))] = utils::TrimSpace(value);
+    distro_tuples[sys::TrimSpace(line.substr(0, eq))] = sys::TrimSpace(value);
   }
   auto found = distro_tuples.find(key);
   if (found == distro_tuples.end()) return {};
@@ -43,7 +43,7 @@ std::string ParseOsRelease(std::string_view text, std::string_view key) {
 }
 
 std::string GetDistroVariable(std::string_view varname) {
-  utils::FileContents file = utils::ReadWholeFile(kOsReleasePath);
+  sys::FileContents file = sys::ReadWholeFile(kOsReleasePath);
   if (file.error != 0) {
     std::string line = "Error: ";
     line += file.failedAtOpen ? "open " : "read ";
@@ -51,7 +51,7 @@ std::string GetDistroVariable(std::string_view varname) {
     line += ": ";
     line += ErrorText(file.error);
     line += "\n";
-    utils::Out(line);
+    sys::Out(line);
     std::exit(kSystemFileExitStatus);
   }
   return ParseOsRelease(file.data, varname);

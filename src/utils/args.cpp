@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "data/data.hpp"
-#include "utils/fs.hpp"
-#include "utils/output.hpp"
-#include "utils/process.hpp"
+#include "sys/fs.hpp"
+#include "sys/output.hpp"
+#include "sys/process.hpp"
 
 namespace utils {
 namespace {
@@ -40,9 +40,9 @@ std::string ExpandHome(std::string_view path) {
 
 void Init() {
   colorconf = data::GetHome() + "/.config/glimmerpaw/colors";
-  folderconf = DirName(colorconf);
-  existcolorconf = QueryStatus(colorconf);
-  existfolderconf = QueryStatus(folderconf);
+  folderconf = sys::DirName(colorconf);
+  existcolorconf = sys::QueryStatus(colorconf);
+  existfolderconf = sys::QueryStatus(folderconf);
 }
 
 void Initargs(int argc, char** argv) {
@@ -63,13 +63,13 @@ void Initargs(int argc, char** argv) {
       std::string message = "unknown argument: ";
       message += arg;
       message += ". please run --help for help\n";
-      Err(message);
+      sys::Err(message);
       std::exit(kUsageExitStatus);
     }
   }
 }
 
-std::string Gethn() { return RunCommandOneLine("whoami", {}); }
+std::string Gethn() { return sys::RunCommandOneLine("whoami", {}); }
 
 void ResetOptions() {
   shoulduwuify = true;

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Styled output: the colour table, styled segments, the logo column, picture mode and the
-// uwu transform. Everything goes to standard output through utils::Out, piece by piece.
+// uwu transform. Everything goes to standard output through sys::Out, piece by piece.
 namespace utils {
 
 // --- Colours -----------------------------------------------------------------------------

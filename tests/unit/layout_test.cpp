@@ -11,7 +11,7 @@
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/args.hpp"
-#include "utils/output.hpp"
+#include "sys/output.hpp"
 #include "utils/printing.hpp"
 
 namespace {
@@ -26,7 +26,7 @@ void Capture(int fd, std::string_view text) { (fd == 1 ? out : err) += text; }
 
 std::string FakeDistro() {
   probeCalls.push_back("distro");
-  utils::Out("[probe]");
+  sys::Out("[probe]");
   return "Arch Linux";
 }
 std::string FakeUser() {
@@ -48,12 +48,12 @@ class LayoutTest : public ::testing::Test {
     out.clear();
     err.clear();
     probeCalls.clear();
-    utils::SetOutputSink(Capture);
+    sys::SetOutputSink(Capture);
     SetInfoGetters(kFakeGetters);
   }
   void TearDown() override {
     SetInfoGetters({});
-    utils::SetOutputSink(nullptr);
+    sys::SetOutputSink(nullptr);
     utils::ResetPrinting();
     utils::ResetOptions();
   }

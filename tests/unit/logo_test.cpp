@@ -7,7 +7,7 @@
 #include "data/data.hpp"
 #include "support/printing_fixture.hpp"
 #include "support/temp_dir.hpp"
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST_F(LogoTest, CellIsOneWrite) {
 // The logo lines CutePrintInit must arrive at for a logo text.
 std::vector<std::string> LinesOf(std::string_view text) {
   std::vector<std::string> lines;
-  for (std::string_view line : utils::SplitAll(text, '\n')) lines.emplace_back(line);
+  for (std::string_view line : sys::SplitAll(text, '\n')) lines.emplace_back(line);
   return lines;
 }
 

@@ -5,7 +5,7 @@
 #include "data/data.hpp"
 #include "images/images.hpp"
 #include "support/printing_fixture.hpp"
-#include "utils/base64.hpp"
+#include "sys/base64.hpp"
 
 namespace {
 
@@ -48,7 +48,7 @@ class PictureTest : public testsupport::PrintingTest {
     std::size_t header = IndexOf(kHeader);
     std::string data;
     for (std::size_t i = header + 1; i + 1 < capturedPieces.size(); ++i) {
-      EXPECT_LE(capturedPieces[i].text.size(), utils::base64ChunkSize);
+      EXPECT_LE(capturedPieces[i].text.size(), sys::base64ChunkSize);
       data += capturedPieces[i].text;
     }
     return data;
@@ -153,7 +153,7 @@ TEST_F(PictureTest, SendsTheBuiltInPictures) {
     EXPECT_EQ(capturedPieces.back().text, kTrailer);
     // Streamed in pieces, never as one text.
     EXPECT_EQ(capturedPieces.size() - IndexOf(kHeader) - 2,
-              (c.characters + utils::base64ChunkSize - 1) / utils::base64ChunkSize);
+              (c.characters + sys::base64ChunkSize - 1) / sys::base64ChunkSize);
   }
 }
 

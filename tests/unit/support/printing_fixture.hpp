@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "utils/args.hpp"
-#include "utils/output.hpp"
+#include "sys/output.hpp"
 #include "utils/printing.hpp"
 
 namespace testsupport {
@@ -36,10 +36,10 @@ class PrintingTest : public ::testing::Test {
     utils::ResetOptions();
     utils::ResetPrinting();
     capturedPieces.clear();
-    utils::SetOutputSink(CaptureSink);
+    sys::SetOutputSink(CaptureSink);
   }
   void TearDown() override {
-    utils::SetOutputSink(nullptr);
+    sys::SetOutputSink(nullptr);
     utils::ResetOptions();
     utils::ResetPrinting();
     utils::colorconf = savedColorconf_;

@@ -1,9 +1,9 @@
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 #include <limits>
 #include <utf8proc.h>
 
-namespace utils {
+namespace sys {
 
 std::int64_t ParseInt64(std::string_view text) {
   bool negative = false;
@@ -195,4 +195,4 @@ std::string DecimalText(std::int64_t value) {
   return std::string(p, end);
 }
 
-}  // namespace utils
+}  // namespace sys

@@ -23,14 +23,11 @@ inline constexpr int kSystemFileExitStatus = 1;
 std::string ParseOsRelease(std::string_view text, std::string_view key);
 
 // Value of `varname` in /etc/os-release. When the file can't be read, writes the
-// "Error: ..." line to standard output and ends the process with kSystemFileExitStatus.
+// "Error: ..." line to standard output and ends the run with kSystemFileExitStatus (sys::RunEnd).
 std::string GetDistroVariable(std::string_view varname);
 
 // The distribution's display name: GetDistroVariable("PRETTY_NAME").
 std::string GetDistro();
-
-// Lower-case text for an errno as used in the fatal lines ("no such file or directory", ...).
-std::string ErrorText(int error);
 
 // --- /proc/meminfo and /proc/uptime ------------------------------------------------------
 
@@ -38,7 +35,7 @@ std::string ErrorText(int error);
 std::int64_t ParseMeminfo(std::string_view text, bool used);
 
 // Total (used false) or used (used true) memory as formatmem text. When /proc/meminfo can't
-// be opened, writes "open /proc/meminfo: ..." to standard output and ends the process with
+// be opened, writes "open /proc/meminfo: ..." to standard output and ends the run with
 // kSystemFileExitStatus.
 std::string GetMemory(bool used);
 

@@ -2,11 +2,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <unordered_map>
 
 #include "data/data.hpp"
+#include "sys/errortext.hpp"
 #include "sys/output.hpp"
+#include "sys/runend.hpp"
 #include "sys/text.hpp"
 
 namespace data {
@@ -52,8 +53,8 @@ std::string GetMemory(bool used) {
     fd = ::open(kMeminfoPath, O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    sys::Out(std::string("open ") + kMeminfoPath + ": " + ErrorText(errno) + "\n");
-    std::exit(kSystemFileExitStatus);
+    sys::Out(std::string("open ") + kMeminfoPath + ": " + sys::ErrorText(errno) + "\n");
+    throw sys::RunEnd{kSystemFileExitStatus};
   }
   char mem_info[kMeminfoReadBytes];
   ssize_t n;

@@ -1,10 +1,10 @@
-#include <cstdlib>
-#include <cstring>
 #include <unordered_map>
 
 #include "data/data.hpp"
+#include "sys/errortext.hpp"
 #include "sys/fs.hpp"
 #include "sys/output.hpp"
+#include "sys/runend.hpp"
 #include "sys/text.hpp"
 
 namespace data {
@@ -20,25 +20,17 @@ std::string_view StripDoubleQuotes(std::string_view value) {
 
 }  // namespace
 
-std::string ErrorText(int error) {
-  std::string text = std::strerror(error);
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 std::string ParseOsRelease(std::string_view text, std::string_view key) {
-  std::unordered_map<std::string_view, std::string_view> distro_tuples;
+  std::unordered_map<std::string_view, std::string_view> fields;
   for (std::string_view line : sys::SplitAll(text, '\n')) {
     std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
     std::string_view value = line.substr(eq + 1);
     value = value.substr(0, value.find('='));
-    distro_tuples[sys::TrimSpace(line.substr(0, eq))] = sys::TrimSpace(value);
+    fields[sys::TrimSpace(line.substr(0, eq))] = sys::TrimSpace(value);
   }
-  auto found = distro_tuples.find(key);
-  if (found == distro_tuples.end()) return {};
+  auto found = fields.find(key);
+  if (found == fields.end()) return {};
   return std::string(StripDoubleQuotes(found->second));
 }
 
@@ -49,10 +41,10 @@ std::string GetDistroVariable(std::string_view varname) {
     line += file.failedAtOpen ? "open " : "read ";
     line += kOsReleasePath;
     line += ": ";
-    line += ErrorText(file.error);
+    line += sys::ErrorText(file.error);
     line += "\n";
     sys::Out(line);
-    std::exit(kSystemFileExitStatus);
+    throw sys::RunEnd{kSystemFileExitStatus};
   }
   return ParseOsRelease(file.data, varname);
 }

@@ -10,11 +10,6 @@
 
 namespace utils {
 
-std::vector<std::string> logoLines;
-std::int64_t logoWidth = 0;
-std::int64_t logoIndex = 0;
-bool isInProgressLine = false;
-
 void CutePrintInit() {
   // Asked in every run, whatever the options: a machine without os-release gets no banner.
   std::string logo = asciiarts::GetAscii(data::GetDistroVariable("ID"));
@@ -62,16 +57,6 @@ void CuteNewLine() {
 void CutePrintEnd() {
   while (logoIndex < static_cast<std::int64_t>(logoLines.size())) CuteNewLine();
   if (usepng) printPicture();
-}
-
-void ResetPrinting() {
-  colors.clear();
-  colorFileCreated = false;
-  colorFile16Done = false;
-  logoLines.clear();
-  logoWidth = 0;
-  logoIndex = 0;
-  isInProgressLine = false;
 }
 
 }  // namespace utils

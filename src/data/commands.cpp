@@ -28,12 +28,12 @@ std::string Unamebs(std::string_view gamering) {
   return sys::RunCommandOneLine("uname", {gamering});
 }
 
-std::string GetWM() {
-  std::string output = sys::RunCommand("wmctrl", {"-m"}).output;
-  std::string_view first = output;
-  first = first.substr(0, first.find('\n'));
+std::string ParseWM(std::string_view wmctrlOutput) {
+  std::string_view first = wmctrlOutput.substr(0, wmctrlOutput.find('\n'));
   return sys::RemoveOccurrences(first, "Name: ", std::string::npos);
 }
+
+std::string GetWM() { return ParseWM(sys::RunCommand("wmctrl", {"-m"}).output); }
 
 std::string ExtractVersion(std::string_view versionOutput) {
   constexpr std::string_view kDigits = "0123456789";

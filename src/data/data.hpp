@@ -42,6 +42,9 @@ std::string GetMemory(bool used);
 // `input` kibibytes as whole mebibytes (truncating) followed by "MiB".
 std::string formatmem(std::int64_t input);
 
+// The text of an uptime reading before its first "."; empty when it holds no ".".
+std::string ParseUptime(std::string_view text);
+
 // Whole seconds since boot as text (the text of /proc/uptime before its first "."); empty
 // when the file can't be read or holds no ".".
 std::string GetUptime();
@@ -62,6 +65,9 @@ std::string GetUsername();
 
 // What `uname` prints for the one option `gamering`, every "\n" removed.
 std::string Unamebs(std::string_view gamering);
+
+// The first line of a `wmctrl -m` output with every "Name: " in it removed.
+std::string ParseWM(std::string_view wmctrlOutput);
 
 // The window manager's name from the first line of `wmctrl -m`.
 std::string GetWM();

@@ -10,6 +10,7 @@
 #include "sys/output.hpp"
 #include "utils/printing.hpp"
 #include "sys/process.hpp"
+#include "sys/signals.hpp"
 #include "sys/text.hpp"
 
 namespace {
@@ -133,7 +134,7 @@ std::string getShellVersion(std::string_view shellCommand) {
 
 int RunBanner(int argc, char** argv) {
   // A closed terminal or pipe must end in ignored write errors, not in a signal.
-  ::signal(SIGPIPE, SIG_IGN);
+  sys::InstallSignalHandlers();
   utils::Init();
   utils::Initargs(argc, argv);
   runpage();

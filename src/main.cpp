@@ -1,7 +1,5 @@
 #include "main.hpp"
 
-#include <signal.h>
-
 #include "data/data.hpp"
 #include "utils/args.hpp"
 #include "sys/fs.hpp"
@@ -9,6 +7,7 @@
 #include "utils/printing.hpp"
 #include "sys/process.hpp"
 #include "sys/runend.hpp"
+#include "sys/signals.hpp"
 #include "sys/text.hpp"
 
 namespace {
@@ -120,8 +119,9 @@ std::string getShellVersion(std::string_view shellCommand) {
 }
 
 int RunBanner(int argc, char** argv) {
-  // A closed terminal or pipe must end in ignored write errors, not in a signal.
-  ::signal(SIGPIPE, SIG_IGN);
+  // A closed terminal, a pipe or a file-size limit must end in ignored write errors, and a
+  // stop signal must not leave a tool running or a temporary file behind.
+  sys::InstallSignalHandlers();
   try {
     utils::Init();
     utils::Initargs(argc, argv);      // ends on an unknown option: status 2

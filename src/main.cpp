@@ -1,35 +1,22 @@
 #include "main.hpp"
 
-#include <signal.h>
-
-#include <cstdlib>
-
 #include "data/data.hpp"
 #include "utils/args.hpp"
-#include "utils/fs.hpp"
-#include "utils/output.hpp"
+#include "sys/fs.hpp"
+#include "sys/output.hpp"
 #include "utils/printing.hpp"
-#include "utils/process.hpp"
-#include "utils/text.hpp"
+#include "sys/process.hpp"
+#include "sys/runend.hpp"
+#include "sys/signals.hpp"
+#include "sys/text.hpp"
 
 namespace {
-
-constexpr std::string_view kHelpText =
-    "glimmerpaw version x (idk how to implement this)\n"
-    "--nouwu           turns off uwuifying\n"
-    "--usepng          uses a png (only supports arch and ubuntu rn)\n"
-    "--noascii         turns off the ascii\n"
-    "--nocolor         no color.\n"
-    "--noconf          uses builtin config instead of looking for one in the filesystem\n"
-    "--nocolorconf     same thing but for color config :P\n"
-    "--16color         uses escape codes instead of RGB\n"
-    "--help            YOU LITERALLY FUCKING RAN IT RIGHT NOW\n";
 
 std::string DistroGetter() {
   return utils::Asciiforced ? utils::Forceddistro : data::GetDistro();
 }
 std::string UptimeGetter() {
-  std::int64_t no = utils::ParseInt64(data::GetUptime());
+  std::int64_t no = sys::ParseInt64(data::GetUptime());
   return data::FormatTime(no);
 }
 std::string HostnameGetter() { return data::Unamebs("-n"); }
@@ -90,7 +77,7 @@ void handlePrint(std::string_view action, std::string_view format, std::string_v
 }
 
 void InterpretLayout(std::string_view layout) {
-  for (std::string_view line : utils::SplitAll(layout, '\n')) {
+  for (std::string_view line : sys::SplitAll(layout, '\n')) {
     // Words are cut at every blank, so the rest is exactly what follows the second blank.
     std::size_t first = line.find(' ');
     if (first == std::string_view::npos) continue;
@@ -103,48 +90,49 @@ void InterpretLayout(std::string_view layout) {
 
 void handleConfig() {
   std::string path = data::GetConfigFile();
-  std::string dir = utils::DirName(path);
-  int folder = utils::QueryStatus(dir);
-  int file = utils::QueryStatus(path);
-  if (utils::IsMissing(folder)) utils::MakeDirectory(dir);
-  if (utils::IsMissing(file)) utils::CreateFileWhole(path, defaultconfig);
-  utils::FileContents contents = utils::ReadWholeFile(path);
+  std::string dir = sys::DirName(path);
+  int folder = sys::QueryStatus(dir);
+  int file = sys::QueryStatus(path);
+  if (sys::IsMissing(folder)) sys::MakeDirectory(dir);
+  if (sys::IsMissing(file)) sys::CreateFileWhole(path, defaultconfig);
+  sys::FileContents contents = sys::ReadWholeFile(path);
   InterpretLayout(utils::Defaultconf ? std::string_view(defaultconfig)
                                      : std::string_view(contents.data));
 }
 
 void runpage() {
   if (!utils::Ishelp) return;
-  utils::Err(kHelpText);
-  std::exit(0);
+  sys::Err(utils::HelpText());
+  throw sys::RunEnd{0};
 }
 
 void checkforconfigfolder() {
   std::string path = data::GetHome() + "/.config";
-  if (utils::IsMissing(utils::QueryStatus(path))) utils::MakeDirectory(path);
+  if (sys::IsMissing(sys::QueryStatus(path))) sys::MakeDirectory(path);
 }
 
 std::string getShellVersion(std::string_view shellCommand) {
   // The shell is run by itself with one argument: its name must never reach a command line,
   // where a value such as "sh; rm x" would run more than the shell. An empty name runs nothing.
-  std::string output = utils::RunCommand(shellCommand, {"--version"}).output;
-  return utils::BaseName(shellCommand) + " " + data::ExtractVersion(output);
+  std::string output = sys::RunCommand(shellCommand, {"--version"}).output;
+  return sys::BaseName(shellCommand) + " " + data::ExtractVersion(output);
 }
 
 int RunBanner(int argc, char** argv) {
-  // A closed terminal or pipe must end in ignored write errors, not in a signal.
-  ::signal(SIGPIPE, SIG_IGN);
-  utils::Init();
-  utils::Initargs(argc, argv);
-  runpage();
-  checkforconfigfolder();
-  utils::Initcolor();
-  utils::CutePrintInit();
-  handleConfig();
-  utils::CutePrintEnd();
+  // A closed terminal, a pipe or a file-size limit must end in ignored write errors, and a
+  // stop signal must not leave a tool running or a temporary file behind.
+  sys::InstallSignalHandlers();
+  try {
+    utils::Init();
+    utils::Initargs(argc, argv);      // ends on an unknown option: status 2
+    runpage();                        // ends after the help text: status 0
+    checkforconfigfolder();
+    utils::Initcolor();
+    utils::CutePrintInit();           // ends when /etc/os-release can't be read: status 1
+    handleConfig();                   // ends when /proc/meminfo can't be opened: status 1
+    utils::CutePrintEnd();
+  } catch (const sys::RunEnd& end) {
+    return end.status;
+  }
   return 0;
 }
-
-#ifndef GLIMMERPAW_NO_ENTRY_POINT
-int main(int argc, char** argv) { return RunBanner(argc, argv); }
-#endif

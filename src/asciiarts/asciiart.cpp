@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "utils/embedded.hpp"
-#include "utils/text.hpp"
+#include "sys/embedded.hpp"
+#include "sys/text.hpp"
 
 namespace asciiarts {
 namespace embedded {
-std::span<const utils::EmbeddedFile> Files();
+std::span<const sys::EmbeddedFile> Files();
 }
 
 namespace {
@@ -48,7 +48,7 @@ std::string PaintBackgroundBlocks(std::string_view text) {
 const std::vector<AsciiFile>& Catalogue() {
   static const std::vector<AsciiFile> files = [] {
     std::vector<AsciiFile> list;
-    for (const utils::EmbeddedFile& f : embedded::Files()) list.push_back({f.name, f.text()});
+    for (const sys::EmbeddedFile& f : embedded::Files()) list.push_back({f.name, f.text()});
     return list;
   }();
   return files;
@@ -90,7 +90,7 @@ bool HasAscii(std::string_view distroID) { return FindLogo(distroID) != nullptr;
 
 std::string_view ChooseLogo(std::string_view id, std::string_view idLike) {
   if (HasAscii(id)) return id;
-  for (std::string_view word : utils::SplitAll(idLike, ' ')) {
+  for (std::string_view word : sys::SplitAll(idLike, ' ')) {
     if (!word.empty() && HasAscii(word)) return word;
   }
   return id;

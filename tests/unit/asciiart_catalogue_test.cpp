@@ -10,7 +10,7 @@
 
 #include "asciiarts/asciiart.hpp"
 #include "support/asciiart_files.hpp"
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 namespace {
 
@@ -104,7 +104,7 @@ bool Allowed(char32_t c) {
 void CheckCharacters(std::string_view contents, bool (*allowed)(char32_t)) {
   for (std::size_t i = 0; i < contents.size();) {
     char32_t c = 0;
-    int n = utils::DecodeUtf8(contents.substr(i), c);
+    int n = sys::DecodeUtf8(contents.substr(i), c);
     if (n <= 0 || c == static_cast<char32_t>(-1)) {
       ADD_FAILURE() << "invalid UTF-8 at byte " << i;
       return;
@@ -215,7 +215,7 @@ TEST(AsciiCatalogue, LaterDrawingsKeepTheHouseRules) {
     EXPECT_LE(widths.size(), 9u);
     EXPECT_LE(*std::max_element(widths.begin(), widths.end()), 18u);
     // The face: one omega mouth with something drawn on both sides of it in its row.
-    std::vector<std::string_view> rows = utils::SplitAll(s.text, '\n');
+    std::vector<std::string_view> rows = sys::SplitAll(s.text, '\n');
     int mouths = 0;
     for (std::string_view row : rows) {
       for (std::size_t at = row.find("\u03c9"); at != std::string_view::npos;
@@ -260,7 +260,7 @@ TEST(AsciiCatalogue, ManjaroBlocksAreBlanksAndOneFace) {
   EXPECT_EQ(names["NORMAL"], 20);
   EXPECT_EQ(names["BLACK"], 1);
 
-  std::vector<std::string_view> rows = utils::SplitAll(contents, '\n');
+  std::vector<std::string_view> rows = sys::SplitAll(contents, '\n');
   ASSERT_EQ(rows.size(), std::size(wantOpens));
   int faces = 0;
   for (std::size_t r = 0; r < rows.size(); ++r) {

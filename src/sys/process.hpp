@@ -8,7 +8,7 @@
 // Runs the system's tools for the probes: no shell, standard input from the null device,
 // standard output captured, standard error discarded, and a time limit so that a hung tool
 // can never hang the banner.
-namespace utils {
+namespace sys {
 
 // How long one command may run before it is killed.
 inline constexpr int kCommandTimeoutMs = 3000;
@@ -38,4 +38,4 @@ CommandResult RunCommand(std::string_view program, std::initializer_list<std::st
 std::string RunCommandOneLine(std::string_view program,
                               std::initializer_list<std::string_view> args);
 
-}  // namespace utils
+}  // namespace sys

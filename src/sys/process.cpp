@@ -1,4 +1,4 @@
-#include "utils/process.hpp"
+#include "sys/process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 extern char** environ;
 
-namespace utils {
+namespace sys {
 namespace {
 
 bool IsExecutableFile(const std::string& path) {
@@ -185,5 +185,5 @@ std::string RunCommandOneLine(std::string_view program,
   return out;
 }
 
-}  // namespace utils
+}  // namespace sys
 

@@ -109,7 +109,7 @@ def shoot(lines, out, font):
         deadline = time.time() + 30
         while not os.path.exists(done):
             if time.time() > deadline or term.poll() is not None:
-                sys.exit("logo-gallery: Konsole did not show the grid")
+                return False
             time.sleep(0.1)
         time.sleep(1.0)
         tree = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True,
@@ -125,6 +125,7 @@ def shoot(lines, out, font):
         subprocess.run(["import", "-window", "root", shot], env=env, check=True)
         subprocess.run(["/usr/bin/convert", shot, "-crop", geometry, "+repage", "-strip", out],
                        check=True)
+        return True
     finally:
         for p in reversed(procs):
             p.terminate()
@@ -158,7 +159,9 @@ def main():
     if args.text:
         print("\n".join(lines))
     else:
-        shoot(lines, os.path.abspath(args.out), args.font)
+        # Konsole now and then fails to start on a fresh display; one more try settles it.
+        if not any(shoot(lines, os.path.abspath(args.out), args.font) for _ in range(2)):
+            sys.exit("logo-gallery: Konsole did not show the grid")
         print(f"logo-gallery: wrote {args.out}")
 
 

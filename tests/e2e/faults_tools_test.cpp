@@ -109,18 +109,29 @@ TEST_F(ToolFaultTest, HungToolIsKilledWithWhatItStarted) {
 }
 
 // Every tool of the default layout hangs: the run waits out each one's limit, no more.
-TEST_F(ToolFaultTest, EveryToolHangingCostsOneLimitEach) {
-  e2e::Run run;
-  run.args = {"--noascii"};
-  for (const char* tool : {"whoami", "uname", "wmctrl", "hangsh"}) run.tools[tool] = "sleep 60";
-  run.env["SHELL"] = "@TOOLS@/hangsh";
-  run.timeout = std::chrono::seconds(60);
-  faults::Timed timed = faults::TimedRun(run);
-  EXPECT_EQ(timed.result.status, 0) << timed.result;
-  EXPECT_EQ(std::count(timed.result.out.begin(), timed.result.out.end(), '\n'), 8)
-      << timed.result;
-  EXPECT_GE(timed.elapsed, 4 * faults::kToolLimit - std::chrono::milliseconds(400));
-  EXPECT_LT(timed.elapsed, 4 * faults::kToolLimit + faults::kSlack);
+TEST_F(ToolFaultTest, HungToolsTogetherCostOneLimit) {
+  struct Case {
+    const char* name;
+    const char* layout;  // empty: the default layout
+  };
+  const Case cases[] = {
+      {"default layout", ""},
+      {"five hung tools", "infoln red username\ninfoln red hostname\ninfoln red kernelname\n"
+                          "infoln red wm\ninfoln red shell"},
+  };
+  for (const Case& c : cases) {
+    e2e::Run run = *c.layout ? faults::ConfiguredRun(c.layout) : e2e::Run{};
+    run.args = {"--noascii"};
+    for (const char* tool : {"whoami", "uname", "wmctrl", "hangsh"}) run.tools[tool] = "sleep 60";
+    run.env["SHELL"] = "@TOOLS@/hangsh";
+    run.timeout = std::chrono::seconds(60);
+    faults::Timed timed = faults::TimedRun(run);
+    EXPECT_EQ(timed.result.status, 0) << c.name << timed.result;
+    EXPECT_EQ(std::count(timed.result.out.begin(), timed.result.out.end(), '\n'), *c.layout ? 5 : 8)
+        << c.name << timed.result;
+    EXPECT_GE(timed.elapsed, faults::kToolLimit - std::chrono::milliseconds(100)) << c.name;
+    EXPECT_LT(timed.elapsed, faults::kToolLimit + faults::kSlack) << c.name;
+  }
 }
 
 // --- Standard output --------------------------------------------------------------------

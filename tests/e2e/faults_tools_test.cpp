@@ -79,21 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"ShellHangs", "shell", "hangsh", "sleep 60", "hangsh ", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Waits up to two seconds for `pid` to have ended (gone, or dead and waiting to be reaped).
-bool Ended(pid_t pid) {
-  for (int i = 0; i < 200; ++i) {
-    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
-    std::optional<std::string> stat = e2e::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    std::size_t name = stat ? stat->rfind(") ") : std::string::npos;
-    if (name != std::string::npos && name + 2 < stat->size()) {
-      char state = (*stat)[name + 2];
-      if (state == 'Z' || state == 'X') return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 TEST_F(ToolFaultTest, HungToolIsKilledWithWhatItStarted) {
   e2e::Run run = faults::ConfiguredRun("infoln red wm");
   // The child's number goes to HOME, where the test can read it afterwards.
@@ -105,7 +90,7 @@ TEST_F(ToolFaultTest, HungToolIsKilledWithWhatItStarted) {
   ASSERT_TRUE(child.has_value());
   pid_t pid = static_cast<pid_t>(std::stol(*child));
   ASSERT_GT(pid, 1);
-  EXPECT_TRUE(Ended(pid)) << "the tool's child " << pid << " is still running";
+  EXPECT_TRUE(faults::Ended(pid)) << "the tool's child " << pid << " is still running";
 }
 
 // Every tool of the default layout hangs: the run waits out each one's limit, no more.

@@ -80,11 +80,11 @@ const std::vector<Entry>& Catalogue() {
 // The drawings added after the measured catalogue: each keeps the house rules checked below
 // instead of measures of its own.
 constexpr std::string_view kHouseStyleFiles[] = {
-    "almalinux.txt", "amzn.txt",   "bazzite.txt",  "cachyos.txt",      "centos.txt",
-    "deepin.txt",    "devuan.txt", "elementary.txt", "garuda.txt",     "kali.txt",
-    "mageia.txt",    "neon.txt",   "nixos.txt",    "nobara.txt",       "ol.txt",
-    "opensuse.txt",  "parrot.txt", "postmarketos.txt", "rhel.txt",     "rocky.txt",
-    "sles.txt",      "steamos.txt", "zorin.txt",
+    "almalinux.txt",  "amzn.txt",     "bazzite.txt",      "cachyos.txt", "centos.txt",
+    "deepin.txt",     "devuan.txt",   "elementary.txt",   "garuda.txt",  "kali.txt",
+    "mageia.txt",     "neon.txt",     "nixos.txt",        "nobara.txt",  "ol.txt",
+    "opensuse.txt",   "parrot.txt",   "postmarketos.txt", "rhel.txt",    "rocky.txt",
+    "sles.txt",       "steamos.txt",  "zorin.txt",
 };
 
 // Non-ASCII code points a drawing may use; besides them only printable ASCII and "\n".
@@ -196,7 +196,9 @@ bool AllowedInHouseStyle(char32_t c) {
 
 TEST(AsciiCatalogue, LaterDrawingsKeepTheHouseRules) {
   std::set<std::string> catalogueNames;
-  for (const Entry& e : Catalogue()) catalogueNames.insert(e.placeholders.begin(), e.placeholders.end());
+  for (const Entry& e : Catalogue()) {
+    catalogueNames.insert(e.placeholders.begin(), e.placeholders.end());
+  }
   for (std::string_view name : kHouseStyleFiles) {
     SCOPED_TRACE(name);
     std::string_view contents = LogoContents(name);

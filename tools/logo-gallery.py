@@ -139,7 +139,8 @@ def shoot(lines, out, font):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--program", help="the built program (default: build/release, else build/debug)")
+    ap.add_argument("--program", help="the built program (default: the newer of build/release "
+                    "and build/debug)")
     ap.add_argument("--out", default=os.path.join(ROOT, "docs", "logos.png"))
     ap.add_argument("--columns", type=int, default=8)
     ap.add_argument("--font", type=int, default=10, help="Konsole font size in points")
@@ -148,13 +149,12 @@ def main():
     args = ap.parse_args()
     program = args.program
     if program is None:
-        for preset in ("release", "debug"):
-            candidate = os.path.join(ROOT, "build", preset, "glimmerpaw")
-            if os.access(candidate, os.X_OK):
-                program = candidate
-                break
-        else:
+        # The most recent build, so that a drawing just edited and rebuilt is the one shown.
+        built = [os.path.join(ROOT, "build", preset, "glimmerpaw") for preset in ("release", "debug")]
+        built = [p for p in built if os.access(p, os.X_OK)]
+        if not built:
             sys.exit("logo-gallery: build the program first (cmake --preset release)")
+        program = max(built, key=os.path.getmtime)
     lines = grid(os.path.abspath(program), args.ids or identifiers(), args.columns)
     if args.text:
         print("\n".join(lines))

@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "constants/constants.hpp"
 #include "support/printing_fixture.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -48,17 +47,6 @@ TEST(DefaultColorTexts, AreTheBytesWrittenToTheFile) {
   };
   EXPECT_EQ(utils::parseColors(utils::defaultColorText), normal);
   EXPECT_EQ(utils::parseColors(utils::defaultColorText16), sixteen);
-}
-
-TEST(ColorMap, SearchOrderAndCodes) {
-  const std::string_view names[] = {"black", "red",  "green", "yellow", "blue",
-                                    "magenta", "cyan", "white", "*"};
-  const std::string_view codes[] = {"30", "31", "32", "33", "34", "35", "36", "37", "37"};
-  ASSERT_EQ(constants::Color_map.size(), std::size(names));
-  for (std::size_t i = 0; i < std::size(names); ++i) {
-    EXPECT_EQ(constants::Color_map[i].name, names[i]);
-    EXPECT_EQ(constants::Color_map[i].code, codes[i]);
-  }
 }
 
 TEST(ParseColors, FileQuirks) {

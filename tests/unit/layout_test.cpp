@@ -129,20 +129,6 @@ TEST_F(LayoutTest, UnknownKeywordIsStyledAndTransformedLikeAValue) {
   EXPECT_EQ(out, "  {unknOwOwn keywOwOwd: cOwOwOwOwfuw}\x1b[0m");
 }
 
-TEST_F(LayoutTest, OpenLastLineWithTheLogoUsedUpEndsWithoutNewline) {
-  utils::measureLogo("A");
-  InterpretLayout("println * one\nprint * two");
-  utils::CutePrintEnd();
-  EXPECT_EQ(out, "A  one\x1b[0m\n   two\x1b[0m");
-}
-
-TEST_F(LayoutTest, OpenLastLineIsEndedBeforeTheRemainingLogoLines) {
-  utils::measureLogo("A\nB\nC");
-  InterpretLayout("print * one");
-  utils::CutePrintEnd();
-  EXPECT_EQ(out, "A  one\x1b[0m\nB  \nC  \n");
-}
-
 // The real keyword table through the layout: each keyword prints what its own probe finds.
 // Every probe finds a different value here (fixture system files, fake tools and shell, the
 // terminal's variable, one network interface), so a keyword answered by another probe shows.

@@ -20,20 +20,32 @@ std::string ExtractGpuNames(std::string_view lspciOutput) {
   return bruh;
 }
 
-std::string GetGPU() { return ExtractGpuNames(sys::RunCommand("lspci", {"-v"}).output); }
-
-std::string GetUsername() { return sys::RunCommandOneLine("whoami", {}); }
-
-std::string Unamebs(std::string_view gamering) {
-  return sys::RunCommandOneLine("uname", {gamering});
+std::string OneLine(std::string_view output) {
+  return sys::RemoveOccurrences(output, "\n", std::string_view::npos);
 }
 
-std::string GetWM() {
-  std::string output = sys::RunCommand("wmctrl", {"-m"}).output;
-  std::string_view first = output;
-  first = first.substr(0, first.find('\n'));
+std::string RunProbe(const ToolProbe& probe) {
+  sys::ToolBatch batch;
+  return probe.fact(batch.Take(batch.Add(probe.program, probe.args)).output);
+}
+
+ToolProbe UsernameProbe() { return {"whoami", {}, OneLine}; }
+ToolProbe UnameProbe(std::string_view option) { return {"uname", {std::string(option)}, OneLine}; }
+ToolProbe WMProbe() { return {"wmctrl", {"-m"}, ParseWM}; }
+ToolProbe GPUProbe() { return {"lspci", {"-v"}, ExtractGpuNames}; }
+
+std::string GetGPU() { return RunProbe(GPUProbe()); }
+
+std::string GetUsername() { return RunProbe(UsernameProbe()); }
+
+std::string Unamebs(std::string_view gamering) { return RunProbe(UnameProbe(gamering)); }
+
+std::string ParseWM(std::string_view wmctrlOutput) {
+  std::string_view first = wmctrlOutput.substr(0, wmctrlOutput.find('\n'));
   return sys::RemoveOccurrences(first, "Name: ", std::string::npos);
 }
+
+std::string GetWM() { return RunProbe(WMProbe()); }
 
 std::string ExtractVersion(std::string_view versionOutput) {
   constexpr std::string_view kDigits = "0123456789";

@@ -42,6 +42,9 @@ std::string GetMemory(bool used);
 // `input` kibibytes as whole mebibytes (truncating) followed by "MiB".
 std::string formatmem(std::int64_t input);
 
+// The text of an uptime reading before its first "."; empty when it holds no ".".
+std::string ParseUptime(std::string_view text);
+
 // Whole seconds since boot as text (the text of /proc/uptime before its first "."); empty
 // when the file can't be read or holds no ".".
 std::string GetUptime();
@@ -50,6 +53,27 @@ std::string GetUptime();
 std::string FormatTime(std::int64_t seconds);
 
 // --- Commands and environment ------------------------------------------------------------
+
+// A fact that comes from one tool's output: the tool (looked up in PATH unless the name holds
+// a "/"), its arguments, and what its captured output becomes.
+struct ToolProbe {
+  std::string program;
+  std::vector<std::string> args;
+  std::string (*fact)(std::string_view output);
+};
+
+// Runs the probe's tool now and returns its fact.
+std::string RunProbe(const ToolProbe& probe);
+
+// The tools of the user name (`whoami`), of `uname` with one option, of the window manager
+// (`wmctrl -m`) and of the video adapters (`lspci -v`).
+ToolProbe UsernameProbe();
+ToolProbe UnameProbe(std::string_view option);
+ToolProbe WMProbe();
+ToolProbe GPUProbe();
+
+// `output` with every "\n" removed.
+std::string OneLine(std::string_view output);
 
 // Names of the video adapters from the text of `lspci -v`, run together.
 std::string ExtractGpuNames(std::string_view lspciOutput);
@@ -62,6 +86,9 @@ std::string GetUsername();
 
 // What `uname` prints for the one option `gamering`, every "\n" removed.
 std::string Unamebs(std::string_view gamering);
+
+// The first line of a `wmctrl -m` output with every "Name: " in it removed.
+std::string ParseWM(std::string_view wmctrlOutput);
 
 // The window manager's name from the first line of `wmctrl -m`.
 std::string GetWM();

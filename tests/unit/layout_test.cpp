@@ -199,11 +199,51 @@ TEST(InfoKeywords, EachPrintsWhatItsProbeFinds) {
   EXPECT_EQ(run.output, expected);
 }
 
-TEST(DefaultLayout, IsTheEighteenLineDefault) {
-  EXPECT_EQ(defaultconfig.size(), 403u);
-  EXPECT_EQ(defaultconfig.substr(0, 31), "println green glimmerpawh \xf0\x9f\x94\xa5\n");
-  EXPECT_FALSE(defaultconfig.ends_with("\n"));
-  EXPECT_EQ(std::count(defaultconfig.begin(), defaultconfig.end(), '\n'), 17);
+// Every keyword answered by its own name in angle brackets.
+const InfoGetter kNamedGetters[] = {
+    {"distro", [] { return std::string("<distro>"); }},
+    {"username", [] { return std::string("<username>"); }},
+    {"uptime", [] { return std::string("<uptime>"); }},
+    {"hostname", [] { return std::string("<hostname>"); }},
+    {"kernelname", [] { return std::string("<kernelname>"); }},
+    {"GPU", [] { return std::string("<GPU>"); }},
+    {"shell", [] { return std::string("<shell>"); }},
+    {"terminal", [] { return std::string("<terminal>"); }},
+    {"memoryAll", [] { return std::string("<memoryAll>"); }},
+    {"memoryUsed", [] { return std::string("<memoryUsed>"); }},
+    {"wm", [] { return std::string("<wm>"); }},
+    {"ip", [] { return std::string("<ip>"); }},
+};
+
+// `text` without its "ESC [ ... m" sequences.
+std::string WithoutStyles(std::string_view text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      i = std::min(text.find('m', i), text.size() - 1);
+      continue;
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
+// What the default layout shows with the default colours: eight rows, every format code
+// known (no diagnostic), the labels padded to one column.
+TEST_F(LayoutTest, DefaultLayoutShowsEightLabelledRows) {
+  utils::colors = utils::parseColors(utils::defaultColorText);
+  SetInfoGetters(kNamedGetters);
+  InterpretLayout(defaultconfig);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(WithoutStyles(out),
+            "  glimmerpawh \xf0\x9f\x94\xa5\n"
+            "  <username>@<hostname>\n"
+            "  uptime:     <uptime>\n"
+            "  shell:      <shell>\n"
+            "  distro:     <distro>\n"
+            "  terminal:   <terminal>\n"
+            "  WM:         <wm>\n"
+            "  memory:     <memoryUsed>/<memoryAll>\n");
 }
 
 // handleConfig against a private HOME.

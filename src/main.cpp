@@ -6,11 +6,13 @@
 
 #include "data/data.hpp"
 #include "utils/args.hpp"
+#include "sys/controls.hpp"
 #include "sys/fs.hpp"
 #include "sys/output.hpp"
 #include "utils/printing.hpp"
 #include "sys/process.hpp"
 #include "sys/signals.hpp"
+#include "sys/split.hpp"
 #include "sys/text.hpp"
 
 namespace {
@@ -91,7 +93,7 @@ void handlePrint(std::string_view action, std::string_view format, std::string_v
 }
 
 void InterpretLayout(std::string_view layout) {
-  for (std::string_view line : sys::SplitAll(layout, '\n')) {
+  for (std::string_view line : sys::Split(layout, '\n')) {
     // Words are cut at every blank, so the rest is exactly what follows the second blank.
     std::size_t first = line.find(' ');
     if (first == std::string_view::npos) continue;
@@ -129,7 +131,7 @@ std::string getShellVersion(std::string_view shellCommand) {
   // The shell is run by itself with one argument: its name must never reach a command line,
   // where a value such as "sh; rm x" would run more than the shell. An empty name runs nothing.
   std::string output = sys::RunCommand(shellCommand, {"--version"}).output;
-  return sys::BaseName(shellCommand) + " " + data::ExtractVersion(output);
+  return sys::WithoutControls(sys::BaseName(shellCommand)) + " " + data::ExtractVersion(output);
 }
 
 int RunBanner(int argc, char** argv) {

@@ -64,6 +64,6 @@ void handleConfig();
 // Returns the exit status.
 int RunBanner(int argc, char** argv);
 
-// The base name of `shellCommand`, one blank, and the version that the shell prints for
+// The base name of `shellCommand` without control characters, one blank, and the version that the shell prints for
 // "--version" (empty when it prints none or can't be run). Nothing runs for an empty command.
 std::string getShellVersion(std::string_view shellCommand);

@@ -1,14 +1,16 @@
 #include <string>
 
 #include "data/data.hpp"
+#include "sys/controls.hpp"
 #include "sys/process.hpp"
+#include "sys/split.hpp"
 #include "sys/text.hpp"
 
 namespace data {
 
 std::string ExtractGpuNames(std::string_view lspciOutput) {
   std::string bruh;
-  for (std::string_view line : sys::SplitAll(lspciOutput, '\n')) {
+  for (std::string_view line : sys::Split(lspciOutput, '\n')) {
     if (line.find("VGA") == std::string_view::npos) continue;
     // The name stands between the class ("...controller: ") and the revision (" (rev ..").
     std::size_t start = line.find(": ");
@@ -20,19 +22,21 @@ std::string ExtractGpuNames(std::string_view lspciOutput) {
   return bruh;
 }
 
-std::string GetGPU() { return ExtractGpuNames(sys::RunCommand("lspci", {"-v"}).output); }
+std::string GetGPU() {
+  return sys::WithoutControls(ExtractGpuNames(sys::RunCommand("lspci", {"-v"}).output));
+}
 
-std::string GetUsername() { return sys::RunCommandOneLine("whoami", {}); }
+std::string GetUsername() { return sys::WithoutControls(sys::RunCommandOneLine("whoami", {})); }
 
 std::string Unamebs(std::string_view gamering) {
-  return sys::RunCommandOneLine("uname", {gamering});
+  return sys::WithoutControls(sys::RunCommandOneLine("uname", {gamering}));
 }
 
 std::string GetWM() {
   std::string output = sys::RunCommand("wmctrl", {"-m"}).output;
   std::string_view first = output;
   first = first.substr(0, first.find('\n'));
-  return sys::RemoveOccurrences(first, "Name: ", std::string::npos);
+  return sys::WithoutControls(sys::RemoveOccurrences(first, "Name: ", std::string::npos));
 }
 
 std::string ExtractVersion(std::string_view versionOutput) {

@@ -22,7 +22,7 @@ inline constexpr int kSystemFileExitStatus = 1;
 // empty when the key is absent.
 std::string ParseOsRelease(std::string_view text, std::string_view key);
 
-// Value of `varname` in /etc/os-release. When the file can't be read, writes the
+// Value of `varname` in /etc/os-release, without control characters. When the file can't be read, writes the
 // "Error: ..." line to standard output and ends the process with kSystemFileExitStatus.
 std::string GetDistroVariable(std::string_view varname);
 
@@ -34,7 +34,9 @@ std::string ErrorText(int error);
 
 // --- /proc/meminfo and /proc/uptime ------------------------------------------------------
 
-// Used (MemTotal - MemFree) or total memory in kibibytes from the bytes of a meminfo read.
+// Total memory (MemTotal), or used memory, in kibibytes from the bytes of a meminfo read.
+// Used is MemTotal - MemAvailable when the key MemAvailable is among the bytes, else
+// MemTotal - MemFree; a missing key counts as 0 and later lines win.
 std::int64_t ParseMeminfo(std::string_view text, bool used);
 
 // Total (used false) or used (used true) memory as formatmem text. When /proc/meminfo can't
@@ -57,19 +59,20 @@ std::string FormatTime(std::int64_t seconds);
 // Names of the video adapters from the text of `lspci -v`, run together.
 std::string ExtractGpuNames(std::string_view lspciOutput);
 
-// The names of the video adapters (`lspci -v`).
+// The names of the video adapters (`lspci -v`), without control characters.
 std::string GetGPU();
 
-// The user name as `whoami` prints it, every "\n" removed.
+// The user name as `whoami` prints it, every "\n" and other control character removed.
 std::string GetUsername();
 
-// What `uname` prints for the one option `gamering`, every "\n" removed.
+// What `uname` prints for the one option `gamering`, every "\n" and other control character
+// removed.
 std::string Unamebs(std::string_view gamering);
 
-// The window manager's name from the first line of `wmctrl -m`.
+// The window manager's name from the first line of `wmctrl -m`, without control characters.
 std::string GetWM();
 
-// TERM_PROGRAM when set (even empty), else TERM, else empty.
+// TERM_PROGRAM when set (even empty), else TERM, else empty; without control characters.
 std::string GetTerminal();
 
 // The first address in `addresses` that has an IPv4 form (4 bytes, or IPv4-mapped IPv6) and is

@@ -59,7 +59,8 @@ struct Format {
   std::int64_t oldcolorFormat = 0;  // never set, never read
 };
 
-// The most blanks one segment is padded with, whatever width its specifier asks for.
+// The most blanks one segment, or one logo cell, is padded with, whatever width its
+// specifier or the widest logo line asks for.
 inline constexpr std::int64_t maxPadding = 4096;
 
 // The Format of a "|"-separated specifier; stops at the first code beginning with "space".
@@ -73,8 +74,25 @@ void CutePrint(std::string_view message, std::string_view format);
 
 // --- Logo column -------------------------------------------------------------------------
 
-// The logo text cut at every "\n"; set by CutePrintInit.
-extern std::vector<std::string> logoLines;
+// The logo text and its lines (cut at every "\n"), handed out as views into the one text:
+// nothing is kept per line, so a logo of line feeds costs no more than its bytes. Lines are
+// asked for in order; asking for the one after the last is a step, any other a walk.
+class LogoText {
+ public:
+  void assign(std::string_view text);  // a text of n line feeds has n + 1 lines
+  void clear();                         // no lines at all
+  std::size_t size() const { return count_; }
+  std::string_view operator[](std::size_t index) const;
+
+ private:
+  std::string text_;
+  std::size_t count_ = 0;
+  mutable std::size_t cursorIndex_ = 0;   // the line last handed out
+  mutable std::size_t cursorOffset_ = 0;  // where it starts in text_
+};
+
+// The logo's lines; set by CutePrintInit.
+extern LogoText logoLines;
 
 // Width of the logo column in code points: the longest logo line plus 2.
 extern std::int64_t logoWidth;

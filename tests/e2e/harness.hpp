@@ -76,7 +76,7 @@ inline constexpr std::string_view kMeminfo =
     "Cached:          5432100 kB\n"
     "SwapCached:            0 kB\n";
 inline constexpr std::string_view kMemoryTotal = "15935MiB";
-inline constexpr std::string_view kMemoryUsed = "14730MiB";
+inline constexpr std::string_view kMemoryUsed = "6290MiB";  // MemTotal - MemAvailable
 
 inline constexpr std::string_view kUptimeText = "12345.67 98765.43\n";
 inline constexpr std::string_view kUptime = "3h 25m 45s";

@@ -7,6 +7,7 @@
 #include "data/data.hpp"
 #include "support/printing_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "sys/split.hpp"
 #include "sys/text.hpp"
 
 namespace {
@@ -15,6 +16,13 @@ using testsupport::capturedPieces;
 using testsupport::TempDir;
 
 class LogoTest : public testsupport::PrintingTest {};
+
+// The logo lines as measured, asked for out of order first, so the walk back is exercised.
+std::vector<std::string_view> Lines() {
+  std::vector<std::string_view> lines(utils::logoLines.size());
+  for (std::size_t i = lines.size(); i-- > 0;) lines[i] = utils::logoLines[i];
+  return lines;
+}
 
 TEST_F(LogoTest, MeasuresInCodePoints) {
   struct Case {
@@ -38,7 +46,7 @@ TEST_F(LogoTest, MeasuresInCodePoints) {
     EXPECT_EQ(utils::logoWidth, c.width) << '"' << c.text << '"';
   }
   utils::measureLogo("AB\nC");
-  EXPECT_EQ(utils::logoLines, (std::vector<std::string>{"AB", "C"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string_view>{"AB", "C"}));
 }
 
 TEST_F(LogoTest, WorkedExampleShortLogo) {
@@ -112,9 +120,9 @@ TEST_F(LogoTest, CellIsOneWrite) {
 }
 
 // The logo lines CutePrintInit must arrive at for a logo text.
-std::vector<std::string> LinesOf(std::string_view text) {
-  std::vector<std::string> lines;
-  for (std::string_view line : sys::SplitAll(text, '\n')) lines.emplace_back(line);
+std::vector<std::string_view> LinesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::string_view line : sys::Split(text, '\n')) lines.push_back(line);
   return lines;
 }
 
@@ -154,7 +162,7 @@ TEST_F(LogoTest, InitPrecedence) {
     utils::CutePrintInit();
     SCOPED_TRACE(c.customPath + (c.forceDistro ? " forced" : "") + (c.noascii ? " noascii" : "") +
                  (c.usepng ? " usepng" : ""));
-    EXPECT_EQ(utils::logoLines, LinesOf(c.expected));
+    EXPECT_EQ(Lines(), LinesOf(c.expected));
   }
   EXPECT_EQ(Stdout(), "") << "nothing is printed while choosing the logo";
 

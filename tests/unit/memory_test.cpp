@@ -33,7 +33,7 @@ constexpr std::string_view kWorkedExample =
     "MemAvailable:   10000000 kB\n"
     "Buffers:          500000 kB\n";
 
-TEST(ParseMeminfo, ReadsTotalAndTotalMinusFree) {
+TEST(ParseMeminfo, ReadsTotalAndTotalMinusAvailableOrFree) {
   struct Case {
     std::string_view name;
     std::string text;
@@ -41,7 +41,19 @@ TEST(ParseMeminfo, ReadsTotalAndTotalMinusFree) {
     std::int64_t used;
   };
   const Case cases[] = {
-      {"worked example", std::string(kWorkedExample), 16318412, 16318412 - 1234567},
+      {"worked example", std::string(kWorkedExample), 16318412, 16318412 - 10000000},
+      {"available counts, not free", "MemTotal: 8000 kB\nMemFree: 1000 kB\nMemAvailable: 5000 kB\n",
+       8000, 3000},
+      {"available before free", "MemAvailable: 5000 kB\nMemTotal: 8000 kB\nMemFree: 1000 kB\n",
+       8000, 3000},
+      {"available without free", "MemTotal: 8000 kB\nMemAvailable: 6000 kB", 8000, 2000},
+      {"available present but no number counts as 0", "MemTotal: 8000\nMemFree: 1000\nMemAvailable: x\n",
+       8000, 8000},
+      {"available cut inside its key is not there", "MemTotal: 8000\nMemFree: 1000\nMemAvail", 8000,
+       7000},
+      {"available cut inside its value keeps the part", "MemTotal: 8000\nMemFree: 1\nMemAvailable: 50",
+       8000, 7950},
+      {"available key compared exactly", "MemTotal: 8000\nMemFree: 1000\nmemavailable: 1\n", 8000, 7000},
       {"no keys", "", 0, 0},
       {"zero bytes only", std::string(1024, '\0'), 0, 0},
       {"free beyond total goes negative", "MemTotal: 1000 kB\nMemFree: 3000 kB\n", 1000, -2000},
@@ -104,7 +116,7 @@ class GetMemoryTest : public ::testing::Test {
 TEST_F(GetMemoryTest, ReadsTheWorkedExample) {
   std::string got = WithMeminfo(std::string(kWorkedExample));
   SKIP_UNLESS_ISOLATED();
-  EXPECT_EQ(got, "15935MiB|14730MiB");
+  EXPECT_EQ(got, "15935MiB|6170MiB");  // (16318412 - 10000000) / 1024
 }
 
 TEST_F(GetMemoryTest, SeesOnlyTheFirst1024Bytes) {
@@ -129,6 +141,21 @@ TEST_F(GetMemoryTest, EmptyFileGivesZero) {
   std::string got = WithMeminfo("");
   SKIP_UNLESS_ISOLATED();
   EXPECT_EQ(got, "0MiB|0MiB");
+}
+
+// A FIFO in the file's place (as some container file systems give) is opened without waiting
+// for a writer, and reads as empty.
+TEST_F(GetMemoryTest, FifoWithoutWriterGivesZeroAtOnce) {
+  std::string fifo = fixtures_.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  testsupport::IsolatedRun run = Run([&] {
+    if (mount(fifo.c_str(), "/proc/meminfo", nullptr, MS_BIND, nullptr) != 0) _exit(3);
+    alarm(10);  // a blocking open would end the child here, with no output
+    testsupport::Report(data::GetMemory(false) + "|" + data::GetMemory(true));
+  });
+  SKIP_UNLESS_ISOLATED();
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output, "0MiB|0MiB");
 }
 
 TEST_F(GetMemoryTest, ReadErrorAfterOpenGivesZero) {

@@ -76,8 +76,7 @@ inline bool EveryLineStartsWith(std::string_view text, std::string_view prefix) 
 // 4 --nouwu), the default colours and the logo `logo`. The colour file counts as present, so
 // the 16-colour mode never writes one.
 inline void SetUpPrinting(unsigned flags, std::string_view logo) {
-  utils::ResetOptions();
-  utils::ResetPrinting();
+  utils::ResetRunState();
   utils::hascolor = (flags & 1) == 0;
   utils::colorold = (flags & 2) != 0;
   utils::shoulduwuify = (flags & 4) == 0;

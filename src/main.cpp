@@ -1,9 +1,5 @@
 #include "main.hpp"
 
-#include <signal.h>
-
-#include <cstdlib>
-
 #include "data/data.hpp"
 #include "utils/args.hpp"
 #include "sys/controls.hpp"
@@ -11,22 +7,12 @@
 #include "sys/output.hpp"
 #include "utils/printing.hpp"
 #include "sys/process.hpp"
+#include "sys/runend.hpp"
 #include "sys/signals.hpp"
 #include "sys/split.hpp"
 #include "sys/text.hpp"
 
 namespace {
-
-constexpr std::string_view kHelpText =
-    "glimmerpaw version x (idk how to implement this)\n"
-    "--nouwu           turns off uwuifying\n"
-    "--usepng          uses a png (only supports arch and ubuntu rn)\n"
-    "--noascii         turns off the ascii\n"
-    "--nocolor         no color.\n"
-    "--noconf          uses builtin config instead of looking for one in the filesystem\n"
-    "--nocolorconf     same thing but for color config :P\n"
-    "--16color         uses escape codes instead of RGB\n"
-    "--help            YOU LITERALLY FUCKING RAN IT RIGHT NOW\n";
 
 std::string DistroGetter() {
   return utils::Asciiforced ? utils::Forceddistro : data::GetDistro();
@@ -118,8 +104,8 @@ void handleConfig() {
 
 void runpage() {
   if (!utils::Ishelp) return;
-  sys::Err(kHelpText);
-  std::exit(0);
+  sys::Err(utils::HelpText());
+  throw sys::RunEnd{0};
 }
 
 void checkforconfigfolder() {
@@ -135,19 +121,20 @@ std::string getShellVersion(std::string_view shellCommand) {
 }
 
 int RunBanner(int argc, char** argv) {
-  // A closed terminal or pipe must end in ignored write errors, not in a signal.
+  // A closed terminal, a pipe or a file-size limit must end in ignored write errors, and a
+  // stop signal must not leave a tool running or a temporary file behind.
   sys::InstallSignalHandlers();
-  utils::Init();
-  utils::Initargs(argc, argv);
-  runpage();
-  checkforconfigfolder();
-  utils::Initcolor();
-  utils::CutePrintInit();
-  handleConfig();
-  utils::CutePrintEnd();
+  try {
+    utils::Init();
+    utils::Initargs(argc, argv);      // ends on an unknown option: status 2
+    runpage();                        // ends after the help text: status 0
+    checkforconfigfolder();
+    utils::Initcolor();
+    utils::CutePrintInit();           // ends when /etc/os-release can't be read: status 1
+    handleConfig();                   // ends when /proc/meminfo can't be opened: status 1
+    utils::CutePrintEnd();
+  } catch (const sys::RunEnd& end) {
+    return end.status;
+  }
   return 0;
 }
-
-#ifndef GLIMMERPAW_NO_ENTRY_POINT
-int main(int argc, char** argv) { return RunBanner(argc, argv); }
-#endif

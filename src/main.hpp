@@ -7,7 +7,7 @@
 // The program's own stages (the package main). The entry point calls them in order; the
 // tests call them one at a time.
 
-// With --help, writes the help text to standard error and ends the process with status 0.
+// With --help, writes the help text to standard error and ends the run with status 0.
 void runpage();
 
 // Creates $HOME/.config (one level, mode 0777 before the umask) when the status query says
@@ -60,8 +60,8 @@ void InterpretLayout(std::string_view layout);
 // layout when missing), reads it, and interprets it (the default layout under --noconf).
 void handleConfig();
 
-// The run sequence after start-up: options, help, folders, colours, logo, layout, end.
-// Returns the exit status.
+// The whole run: start-up, options, help, folders, colours, logo, layout, end. Returns the
+// exit status; every early end of the run arrives here as a sys::RunEnd.
 int RunBanner(int argc, char** argv);
 
 // The base name of `shellCommand` without control characters, one blank, and the version that the shell prints for

@@ -32,11 +32,13 @@ std::string Unamebs(std::string_view gamering) {
   return sys::WithoutControls(sys::RunCommandOneLine("uname", {gamering}));
 }
 
+std::string ParseWM(std::string_view wmctrlOutput) {
+  std::string_view first = wmctrlOutput.substr(0, wmctrlOutput.find('\n'));
+  return sys::RemoveOccurrences(first, "Name: ", std::string::npos);
+}
+
 std::string GetWM() {
-  std::string output = sys::RunCommand("wmctrl", {"-m"}).output;
-  std::string_view first = output;
-  first = first.substr(0, first.find('\n'));
-  return sys::WithoutControls(sys::RemoveOccurrences(first, "Name: ", std::string::npos));
+  return sys::WithoutControls(ParseWM(sys::RunCommand("wmctrl", {"-m"}).output));
 }
 
 std::string ExtractVersion(std::string_view versionOutput) {

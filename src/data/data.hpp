@@ -22,15 +22,13 @@ inline constexpr int kSystemFileExitStatus = 1;
 // empty when the key is absent.
 std::string ParseOsRelease(std::string_view text, std::string_view key);
 
-// Value of `varname` in /etc/os-release, without control characters. When the file can't be read, writes the
-// "Error: ..." line to standard output and ends the process with kSystemFileExitStatus.
+// Value of `varname` in /etc/os-release, without control characters. When the file can't be
+// read, writes the "Error: ..." line to standard output and ends the run with
+// kSystemFileExitStatus (sys::RunEnd).
 std::string GetDistroVariable(std::string_view varname);
 
 // The distribution's display name: GetDistroVariable("PRETTY_NAME").
 std::string GetDistro();
-
-// Lower-case text for an errno as used in the fatal lines ("no such file or directory", ...).
-std::string ErrorText(int error);
 
 // --- /proc/meminfo and /proc/uptime ------------------------------------------------------
 
@@ -40,12 +38,15 @@ std::string ErrorText(int error);
 std::int64_t ParseMeminfo(std::string_view text, bool used);
 
 // Total (used false) or used (used true) memory as formatmem text. When /proc/meminfo can't
-// be opened, writes "open /proc/meminfo: ..." to standard output and ends the process with
+// be opened, writes "open /proc/meminfo: ..." to standard output and ends the run with
 // kSystemFileExitStatus.
 std::string GetMemory(bool used);
 
 // `input` kibibytes as whole mebibytes (truncating) followed by "MiB".
 std::string formatmem(std::int64_t input);
+
+// The text of an uptime reading before its first "."; empty when it holds no ".".
+std::string ParseUptime(std::string_view text);
 
 // Whole seconds since boot as text (the text of /proc/uptime before its first "."); empty
 // when the file can't be read or holds no ".".
@@ -68,6 +69,9 @@ std::string GetUsername();
 // What `uname` prints for the one option `gamering`, every "\n" and other control character
 // removed.
 std::string Unamebs(std::string_view gamering);
+
+// The first line of a `wmctrl -m` output with every "Name: " in it removed.
+std::string ParseWM(std::string_view wmctrlOutput);
 
 // The window manager's name from the first line of `wmctrl -m`, without control characters.
 std::string GetWM();

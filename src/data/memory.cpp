@@ -1,8 +1,8 @@
-#include <cstdlib>
-
 #include "data/data.hpp"
+#include "sys/errortext.hpp"
 #include "sys/fs.hpp"
 #include "sys/output.hpp"
+#include "sys/runend.hpp"
 #include "sys/split.hpp"
 #include "sys/text.hpp"
 
@@ -55,8 +55,8 @@ std::string GetMemory(bool used) {
   // hold the run.
   sys::FileContents mem_info = sys::ReadFileStart(kMeminfoPath, kMeminfoReadBytes);
   if (mem_info.failedAtOpen) {
-    sys::Out(std::string("open ") + kMeminfoPath + ": " + ErrorText(mem_info.error) + "\n");
-    std::exit(kSystemFileExitStatus);
+    sys::Out(std::string("open ") + kMeminfoPath + ": " + sys::ErrorText(mem_info.error) + "\n");
+    throw sys::RunEnd{kSystemFileExitStatus};
   }
   // A failed read leaves what came before it to parse, nothing at all for a single read.
   return formatmem(ParseMeminfo(mem_info.data, used));

@@ -1,10 +1,9 @@
-#include <cstdlib>
-#include <cstring>
-
 #include "data/data.hpp"
 #include "sys/controls.hpp"
+#include "sys/errortext.hpp"
 #include "sys/fs.hpp"
 #include "sys/output.hpp"
+#include "sys/runend.hpp"
 #include "sys/split.hpp"
 #include "sys/text.hpp"
 
@@ -20,14 +19,6 @@ std::string_view StripDoubleQuotes(std::string_view value) {
 }
 
 }  // namespace
-
-std::string ErrorText(int error) {
-  std::string text = std::strerror(error);
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 std::string ParseOsRelease(std::string_view text, std::string_view key) {
   // Only the one key is looked for, so the walk keeps nothing but its latest value.
@@ -48,10 +39,10 @@ std::string GetDistroVariable(std::string_view varname) {
     line += file.failedAtOpen ? "open " : "read ";
     line += kOsReleasePath;
     line += ": ";
-    line += ErrorText(file.error);
+    line += sys::ErrorText(file.error);
     line += "\n";
     sys::Out(line);
-    std::exit(kSystemFileExitStatus);
+    throw sys::RunEnd{kSystemFileExitStatus};
   }
   return sys::WithoutControls(ParseOsRelease(file.data, varname));
 }

@@ -4,12 +4,15 @@
 
 namespace data {
 
+std::string ParseUptime(std::string_view text) {
+  std::size_t dot = text.find('.');
+  if (dot == std::string_view::npos) return {};
+  return std::string(text.substr(0, dot));
+}
+
 std::string GetUptime() {
   sys::FileContents file = sys::ReadWholeFile("/proc/uptime");
-  if (file.error != 0) return {};
-  std::size_t dot = file.data.find('.');
-  if (dot == std::string::npos) return {};
-  return file.data.substr(0, dot);
+  return file.error == 0 ? ParseUptime(file.data) : std::string();
 }
 
 std::string FormatTime(std::int64_t seconds) {

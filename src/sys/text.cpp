@@ -1,35 +1,28 @@
 #include "sys/text.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
 #include <utf8proc.h>
 
 namespace sys {
 
 std::int64_t ParseInt64(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return 0;
-  // Accumulate as a negative number: its range holds the most negative value as well.
-  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  // from_chars takes a "-" but no "+"; either sign must be followed by a digit.
+  bool negative = !text.empty() && text.front() == '-';
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || negative)) digits.remove_prefix(1);
+  if (digits.empty() || digits.front() < '0' || digits.front() > '9') return 0;
+  const char* first = negative ? text.data() : digits.data();
+  const char* last = text.data() + text.size();
   std::int64_t value = 0;
-  bool overflow = false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    if (overflow) continue;
-    int digit = c - '0';
-    if (value < (kMin + digit) / 10) {
-      overflow = true;
-      continue;
-    }
-    value = value * 10 - digit;
+  auto [end, error] = std::from_chars(first, last, value);
+  if (end != last) return 0;
+  if (error == std::errc::result_out_of_range) {
+    return negative ? std::numeric_limits<std::int64_t>::min()
+                    : std::numeric_limits<std::int64_t>::max();
   }
-  if (overflow) return negative ? kMin : kMax;
-  if (negative) return value;
-  return value == kMin ? kMax : -value;
+  return value;
 }
 
 std::vector<std::string_view> SplitAll(std::string_view text, char separator) {
@@ -47,53 +40,22 @@ std::vector<std::string_view> SplitAll(std::string_view text, char separator) {
 }
 
 int DecodeUtf8(std::string_view text, char32_t& codePoint) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   codePoint = static_cast<char32_t>(-1);
   if (text.empty()) return 0;
-  unsigned char b0 = byte(0);
-  if (b0 < 0x80) {
-    codePoint = b0;
-    return 1;
-  }
-  int length;
-  char32_t value;
-  char32_t minimum;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2, value = b0 & 0x1F, minimum = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3, value = b0 & 0x0F, minimum = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4, value = b0 & 0x07, minimum = 0x10000;
-  } else {
-    return 1;
-  }
-  if (text.size() < static_cast<std::size_t>(length)) return 1;
-  for (int i = 1; i < length; ++i) {
-    unsigned char b = byte(static_cast<std::size_t>(i));
-    if ((b & 0xC0) != 0x80) return 1;
-    value = (value << 6) | (b & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 1;
-  codePoint = value;
-  return length;
+  utf8proc_int32_t value = -1;
+  utf8proc_ssize_t length =
+      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                       static_cast<utf8proc_ssize_t>(std::min<std::size_t>(text.size(), 4)), &value);
+  if (length <= 0 || value < 0) return 1;
+  codePoint = static_cast<char32_t>(value);
+  return static_cast<int>(length);
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+void AppendUtf8(std::string& out, char32_t codePoint) {
+  utf8proc_uint8_t buffer[4];
+  utf8proc_ssize_t length =
+      utf8proc_encode_char(static_cast<utf8proc_int32_t>(codePoint), buffer);
+  out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
 }
 
 std::size_t CodePointCount(std::string_view text) {
@@ -106,14 +68,16 @@ std::size_t CodePointCount(std::string_view text) {
   return count;
 }
 
-bool IsUnicodeSpace(char32_t cp) {
-  switch (cp) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-    case 0x202F: case 0x205F: case 0x3000:
+bool IsUnicodeSpace(char32_t codePoint) {
+  // White_Space is the separators plus five controls (TAB to CR) and NEXT LINE.
+  if ((codePoint >= 0x09 && codePoint <= 0x0D) || codePoint == 0x85) return true;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(codePoint))) {
+    case UTF8PROC_CATEGORY_ZS:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
       return true;
     default:
-      return cp >= 0x2000 && cp <= 0x200A;
+      return false;
   }
 }
 
@@ -182,17 +146,9 @@ std::string RemoveOccurrences(std::string_view text, std::string_view piece, std
 
 std::string DecimalText(std::int64_t value) {
   char buffer[24];
-  char* end = buffer + sizeof buffer;
-  char* p = end;
-  // Work on the magnitude as unsigned so the most negative value has no overflow.
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--p = '-';
-  return std::string(p, end);
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  (void)error;  // 20 digits and a sign always fit
+  return std::string(buffer, end);
 }
 
 }  // namespace sys

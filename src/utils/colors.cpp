@@ -6,16 +6,11 @@
 
 namespace utils {
 
-ColorTable colors;
-
 constexpr std::string_view defaultColorText =
     "red 255 38 116 \ngreen 16 210 117\nblue 104 174 212\nwhite 250 253 255";
 
 constexpr std::string_view defaultColorText16 =
     "red 255 0 0 \ngreen 0 255 0\nblue 0 0 255\nwhite 255 255 255";
-
-bool colorFileCreated = false;
-bool colorFile16Done = false;
 
 std::string rgb(std::int64_t red, std::int64_t green, std::int64_t blue) {
   std::string sequence = "\x1b[38:2::";

@@ -12,11 +12,6 @@
 
 namespace utils {
 
-LogoText logoLines;
-std::int64_t logoWidth = 0;
-std::int64_t logoIndex = 0;
-bool isInProgressLine = false;
-
 void CutePrintInit() {
   // Asked in every run, whatever the options: a machine without os-release gets no banner.
   std::string logo = asciiarts::GetAscii(data::GetDistroVariable("ID"));
@@ -56,34 +51,6 @@ void printLogoIfAtBeginningOfNewLine() {
   ++logoIndex;
 }
 
-void LogoText::assign(std::string_view text) {
-  text_.assign(text);
-  count_ = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1;
-  cursorIndex_ = 0;
-  cursorOffset_ = 0;
-}
-
-void LogoText::clear() {
-  text_.clear();
-  count_ = 0;
-  cursorIndex_ = 0;
-  cursorOffset_ = 0;
-}
-
-std::string_view LogoText::operator[](std::size_t index) const {
-  if (index >= count_) return {};
-  if (index < cursorIndex_) {
-    cursorIndex_ = 0;
-    cursorOffset_ = 0;
-  }
-  while (cursorIndex_ < index) {
-    cursorOffset_ = text_.find('\n', cursorOffset_) + 1;
-    ++cursorIndex_;
-  }
-  std::string_view rest = std::string_view(text_).substr(cursorOffset_);
-  return rest.substr(0, rest.find('\n'));
-}
-
 void CuteNewLine() {
   printLogoIfAtBeginningOfNewLine();
   isInProgressLine = false;
@@ -93,16 +60,6 @@ void CuteNewLine() {
 void CutePrintEnd() {
   while (logoIndex < static_cast<std::int64_t>(logoLines.size())) CuteNewLine();
   if (usepng) printPicture();
-}
-
-void ResetPrinting() {
-  colors.clear();
-  colorFileCreated = false;
-  colorFile16Done = false;
-  logoLines.clear();
-  logoWidth = 0;
-  logoIndex = 0;
-  isInProgressLine = false;
 }
 
 }  // namespace utils

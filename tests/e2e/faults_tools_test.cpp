@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"Hangs", "wm", "wmctrl", "sleep 60", "", true},
         ToolCase{"HangsAfterPrinting", "wm", "wmctrl", "echo 'Name: slowwm'; sleep 60", "slowwm",
                  true},
-        ToolCase{"PrintsWithoutEnd", "wm", "wmctrl", "yes 'Name: loudwm'", "loudwm", true},
+        // Stopped at the output cap, long before its time limit.
+        ToolCase{"PrintsWithoutEnd", "wm", "wmctrl", "yes 'Name: loudwm'", "loudwm", false},
         ToolCase{"PrintsAHundredMegabytes", "wm", "wmctrl",
                  "echo 'Name: bigwm'; head -c 100000000 /dev/zero", "bigwm", false},
         ToolCase{"PrintsInvalidUtf8", "username", "whoami", "printf '\\377\\376me\\300\\n'",

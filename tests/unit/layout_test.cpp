@@ -41,8 +41,7 @@ const InfoGetter kFakeGetters[] = {{"distro", FakeDistro}, {"username", FakeUser
 class LayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    utils::ResetOptions();
-    utils::ResetPrinting();
+    utils::ResetRunState();
     utils::shoulduwuify = false;
     utils::measureLogo("");
     out.clear();
@@ -54,8 +53,7 @@ class LayoutTest : public ::testing::Test {
   void TearDown() override {
     SetInfoGetters({});
     sys::SetOutputSink(nullptr);
-    utils::ResetPrinting();
-    utils::ResetOptions();
+    utils::ResetRunState();
   }
 };
 

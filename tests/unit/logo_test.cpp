@@ -85,7 +85,7 @@ TEST_F(LogoTest, OpenLastLine) {
   EXPECT_EQ(Stdout(), "A  x\x1b[0m\nB  \n");
 
   // Logo used up: the banner ends without a final line feed.
-  utils::ResetPrinting();
+  utils::ResetRunState();
   ClearCaptured();
   utils::measureLogo("A");
   utils::CutePrint("x", "*");
@@ -151,8 +151,7 @@ TEST_F(LogoTest, InitPrecedence) {
       {false, false, true, missing, ""},
   };
   for (const Case& c : cases) {
-    utils::ResetOptions();
-    utils::ResetPrinting();
+    utils::ResetRunState();
     utils::Asciiforced = c.forceDistro;
     utils::Forceddistro = c.forceDistro ? "zorp-forced" : "";
     utils::noascii = c.noascii;
@@ -166,7 +165,7 @@ TEST_F(LogoTest, InitPrecedence) {
   }
   EXPECT_EQ(Stdout(), "") << "nothing is printed while choosing the logo";
 
-  utils::ResetOptions();
+  utils::ResetRunState();
   utils::Customascii = true;
   utils::asciidir = custom;
   utils::CutePrintInit();

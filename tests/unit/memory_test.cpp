@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/data.hpp"
+#include "sys/runend.hpp"
 #include "support/isolated_child.hpp"
 #include "support/temp_dir.hpp"
 
@@ -175,8 +176,12 @@ TEST_F(GetMemoryTest, UnopenableFileEndsTheRunWithOneLine) {
   testsupport::IsolatedRun run = Run([] {
     if (umount2("/proc", MNT_DETACH) != 0) _exit(3);
     testsupport::Report("before\n");
-    testsupport::Report(data::GetMemory(false));
-    testsupport::Report("not reached\n");
+    try {
+      testsupport::Report(data::GetMemory(false));
+      testsupport::Report("not reached\n");
+    } catch (const sys::RunEnd& end) {
+      _exit(end.status);
+    }
   });
   SKIP_UNLESS_ISOLATED();
   EXPECT_EQ(run.output, "before\nopen /proc/meminfo: no such file or directory\n");

@@ -101,12 +101,28 @@ TEST_F(ProcessTest, BackgroundGrandchildDoesNotHoldTheRunOpen) {
   EXPECT_LT(seconds, 2.0);
 }
 
-TEST_F(ProcessTest, LargeOutputIsCapturedWhole) {
-  tools_.WriteScript("big", "head -c 10485760 /dev/zero | tr '\\0' 'x'\n");
-  sys::CommandResult r = sys::RunCommand("big", {});
-  EXPECT_FALSE(r.timedOut);
-  ASSERT_EQ(r.output.size(), 10485760u);
-  EXPECT_EQ(r.output.find_first_not_of('x'), std::string::npos);
+TEST_F(ProcessTest, OutputStopsAtTheCapAndTheToolIsStopped) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::size_t bytes;
+  };
+  const Case cases[] = {
+      {"just under", "head -c 1048575 /dev/zero | tr '\\0' 'x'\n", sys::kMaxCapturedBytes - 1},
+      {"exactly", "head -c 1048576 /dev/zero | tr '\\0' 'x'\n", sys::kMaxCapturedBytes},
+      {"ten times as much", "head -c 10485760 /dev/zero | tr '\\0' 'x'\n", sys::kMaxCapturedBytes},
+      {"without end", "exec yes x | tr -d '\\n'\n", sys::kMaxCapturedBytes},
+  };
+  for (const Case& c : cases) {
+    tools_.WriteScript("big", c.script);
+    auto start = std::chrono::steady_clock::now();
+    sys::CommandResult r = sys::RunCommand("big", {});
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(r.timedOut) << c.name;
+    EXPECT_LT(seconds, 2.0) << c.name;
+    ASSERT_EQ(r.output.size(), c.bytes) << c.name;
+    EXPECT_EQ(r.output.find_first_not_of('x'), std::string::npos) << c.name;
+  }
 }
 
 TEST_F(ProcessTest, RelativeAndEmptyPathElementsAreNeverSearched) {

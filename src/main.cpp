@@ -9,7 +9,6 @@
 #include "sys/process.hpp"
 #include "sys/runend.hpp"
 #include "sys/signals.hpp"
-#include "sys/split.hpp"
 #include "sys/text.hpp"
 
 namespace {
@@ -23,26 +22,84 @@ std::string UptimeGetter() {
 }
 std::string HostnameGetter() { return data::Unamebs("-n"); }
 std::string KernelnameGetter() { return data::Unamebs("-srm"); }
+data::ToolProbe HostnameTool() { return data::UnameProbe("-n"); }
+data::ToolProbe KernelnameTool() { return data::UnameProbe("-srm"); }
 std::string ShellGetter() { return getShellVersion(data::GetShell()); }
 std::string MemoryAllGetter() { return data::GetMemory(false); }
 std::string MemoryUsedGetter() { return data::GetMemory(true); }
 
 constexpr InfoGetter kInfoGetters[] = {
     {"distro", DistroGetter},
-    {"username", data::GetUsername},
+    {"username", data::GetUsername, data::UsernameProbe},
     {"uptime", UptimeGetter},
-    {"hostname", HostnameGetter},
-    {"kernelname", KernelnameGetter},
-    {"GPU", data::GetGPU},
-    {"shell", ShellGetter},
+    {"hostname", HostnameGetter, HostnameTool},
+    {"kernelname", KernelnameGetter, KernelnameTool},
+    {"GPU", data::GetGPU, data::GPUProbe},
+    {"shell", ShellGetter, ShellProbe},
     {"terminal", data::GetTerminal},
     {"memoryAll", MemoryAllGetter},
     {"memoryUsed", MemoryUsedGetter},
-    {"wm", data::GetWM},
+    {"wm", data::GetWM, data::WMProbe},
     {"ip", data::GetLocalIP},
 };
 
 std::span<const InfoGetter> activeGetters = kInfoGetters;
+
+const InfoGetter* FindGetter(std::string_view keyword) {
+  for (const InfoGetter& entry : activeGetters) {
+    if (entry.keyword == keyword) return &entry;
+  }
+  return nullptr;
+}
+
+bool IsInfoAction(std::string_view action) { return action == "info" || action == "infoln"; }
+
+// Hands each line of three words or more to `use` as action, format specifier and rest.
+// Words are cut at every blank, so the rest is exactly what follows the second blank.
+template <typename Use>
+void ForEachLayoutLine(std::string_view layout, Use use) {
+  while (true) {
+    std::size_t end = layout.find('\n');
+    std::string_view line = layout.substr(0, end);
+    std::size_t first = line.find(' ');
+    std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+    if (second != std::string_view::npos) {
+      use(line.substr(0, first), line.substr(first + 1, second - first - 1),
+          line.substr(second + 1));
+    }
+    if (end == std::string_view::npos) return;
+    layout.remove_prefix(end + 1);
+  }
+}
+
+// The tools of a layout's info lines, started before its first line is interpreted, in
+// layout order; `next` is the first not yet used.
+struct StartedTools {
+  struct Entry {
+    std::string_view keyword;
+    data::ToolProbe probe;
+    std::size_t ticket;
+  };
+  sys::ToolBatch batch;
+  std::vector<Entry> entries;
+  std::size_t next = 0;
+};
+
+// The tools of the layout being interpreted; null outside InterpretLayout.
+StartedTools* startedTools = nullptr;
+
+// The value of `entry`'s keyword: from the tool started for this line when there is one,
+// else from its getter, run now.
+std::string ValueOf(const InfoGetter& entry) {
+  if (startedTools != nullptr && startedTools->next < startedTools->entries.size()) {
+    StartedTools::Entry& started = startedTools->entries[startedTools->next];
+    if (started.keyword == entry.keyword) {
+      ++startedTools->next;
+      return started.probe.fact(startedTools->batch.Take(started.ticket).output);
+    }
+  }
+  return entry.getter();
+}
 
 }  // namespace
 
@@ -58,18 +115,13 @@ void handlePrint(std::string_view action, std::string_view format, std::string_v
     if (action == "println") utils::CuteNewLine();
     return;
   }
-  if (action != "info" && action != "infoln") return;
+  if (!IsInfoAction(action)) return;
   std::string value;
-  bool ok = false;
-  for (const InfoGetter& entry : activeGetters) {
-    if (entry.keyword == rest) {
-      // The probe runs before anything of the segment, its logo cell included, is written.
-      value = entry.getter();
-      ok = true;
-      break;
-    }
-  }
-  if (!ok) {
+  if (const InfoGetter* entry = FindGetter(rest)) {
+    // The probe's value is had before anything of the segment, its logo cell included, is
+    // written.
+    value = ValueOf(*entry);
+  } else {
     value = "{UNKNOWN KEYWORD: ";
     value += rest;
     value += "}";
@@ -79,15 +131,21 @@ void handlePrint(std::string_view action, std::string_view format, std::string_v
 }
 
 void InterpretLayout(std::string_view layout) {
-  for (std::string_view line : sys::Split(layout, '\n')) {
-    // Words are cut at every blank, so the rest is exactly what follows the second blank.
-    std::size_t first = line.find(' ');
-    if (first == std::string_view::npos) continue;
-    std::size_t second = line.find(' ', first + 1);
-    if (second == std::string_view::npos) continue;
-    handlePrint(line.substr(0, first), line.substr(first + 1, second - first - 1),
-                line.substr(second + 1));
-  }
+  StartedTools started;
+  ForEachLayoutLine(layout, [&](std::string_view action, std::string_view, std::string_view rest) {
+    if (!IsInfoAction(action)) return;
+    const InfoGetter* entry = FindGetter(rest);
+    if (entry == nullptr || entry->tool == nullptr) return;
+    data::ToolProbe probe = entry->tool();
+    std::size_t ticket = started.batch.Add(probe.program, probe.args);
+    started.entries.push_back({entry->keyword, std::move(probe), ticket});
+  });
+  // However interpreting ends, the lines that follow never reach these tools.
+  struct Active {
+    explicit Active(StartedTools& tools) { startedTools = &tools; }
+    ~Active() { startedTools = nullptr; }
+  } active(started);
+  ForEachLayoutLine(layout, handlePrint);
 }
 
 void handleConfig() {
@@ -113,11 +171,24 @@ void checkforconfigfolder() {
   if (sys::IsMissing(sys::QueryStatus(path))) sys::MakeDirectory(path);
 }
 
+namespace {
+
+std::string ShellVersionText(std::string_view shellCommand, std::string_view output) {
+  return sys::WithoutControls(sys::BaseName(shellCommand)) + " " + data::ExtractVersion(output);
+}
+
+}  // namespace
+
 std::string getShellVersion(std::string_view shellCommand) {
   // The shell is run by itself with one argument: its name must never reach a command line,
   // where a value such as "sh; rm x" would run more than the shell. An empty name runs nothing.
-  std::string output = sys::RunCommand(shellCommand, {"--version"}).output;
-  return sys::WithoutControls(sys::BaseName(shellCommand)) + " " + data::ExtractVersion(output);
+  return ShellVersionText(shellCommand, sys::RunCommand(shellCommand, {"--version"}).output);
+}
+
+data::ToolProbe ShellProbe() {
+  // SHELL is read again for the name: the environment does not change during a run.
+  return {data::GetShell(), {"--version"},
+          [](std::string_view output) { return ShellVersionText(data::GetShell(), output); }};
 }
 
 int RunBanner(int argc, char** argv) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/data.hpp"
+
 // The program's own stages (the package main). The entry point calls them in order; the
 // tests call them one at a time.
 
@@ -35,10 +37,12 @@ inline constexpr std::string_view defaultconfig =
     "print white /\n"
     "infoln blue memoryAll";
 
-// One entry of the information keyword table: the keyword and the probe that answers it.
+// One entry of the information keyword table: the keyword and the probe that answers it,
+// and for a keyword answered by a tool, that tool (started ahead by InterpretLayout).
 struct InfoGetter {
   std::string_view keyword;
   std::string (*getter)();
+  data::ToolProbe (*tool)() = nullptr;
 };
 
 // The 12 information keywords of the layout file and their getters, in table order.
@@ -53,7 +57,10 @@ void SetInfoGetters(std::span<const InfoGetter> table);
 void handlePrint(std::string_view action, std::string_view format, std::string_view rest);
 
 // Cuts a layout text into lines at "\n" and words at every blank, and hands each line of three
-// words or more to handlePrint as action, format specifier and the rest rejoined.
+// words or more to handlePrint as action, format specifier and the rest rejoined. First it
+// starts the tool of every info line whose keyword has one, all at once in layout order (one
+// run per line); each line then waits for its own tool's output. Tools still running when
+// it ends, however it ends, are killed.
 void InterpretLayout(std::string_view layout);
 
 // Makes sure the layout file and its folder exist (creating the file whole with the default
@@ -67,3 +74,6 @@ int RunBanner(int argc, char** argv);
 // The base name of `shellCommand` without control characters, one blank, and the version that the shell prints for
 // "--version" (empty when it prints none or can't be run). Nothing runs for an empty command.
 std::string getShellVersion(std::string_view shellCommand);
+
+// The shell of SHELL as a tool probe: run with "--version", its fact getShellVersion's text.
+data::ToolProbe ShellProbe();

@@ -22,24 +22,44 @@ std::string ExtractGpuNames(std::string_view lspciOutput) {
   return bruh;
 }
 
-std::string GetGPU() {
-  return sys::WithoutControls(ExtractGpuNames(sys::RunCommand("lspci", {"-v"}).output));
+std::string OneLine(std::string_view output) {
+  return sys::RemoveOccurrences(output, "\n", std::string_view::npos);
 }
 
-std::string GetUsername() { return sys::WithoutControls(sys::RunCommandOneLine("whoami", {})); }
-
-std::string Unamebs(std::string_view gamering) {
-  return sys::WithoutControls(sys::RunCommandOneLine("uname", {gamering}));
+std::string RunProbe(const ToolProbe& probe) {
+  sys::ToolBatch batch;
+  return probe.fact(batch.Take(batch.Add(probe.program, probe.args)).output);
 }
+
+namespace {
+
+// What is shown of each tool's output: its fact without control characters, so no tool (nor
+// an X client naming the window manager) can drive the terminal.
+std::string ShownLine(std::string_view output) { return sys::WithoutControls(OneLine(output)); }
+std::string ShownWM(std::string_view output) { return sys::WithoutControls(ParseWM(output)); }
+std::string ShownGpuNames(std::string_view output) {
+  return sys::WithoutControls(ExtractGpuNames(output));
+}
+
+}  // namespace
+
+ToolProbe UsernameProbe() { return {"whoami", {}, ShownLine}; }
+ToolProbe UnameProbe(std::string_view option) { return {"uname", {std::string(option)}, ShownLine}; }
+ToolProbe WMProbe() { return {"wmctrl", {"-m"}, ShownWM}; }
+ToolProbe GPUProbe() { return {"lspci", {"-v"}, ShownGpuNames}; }
+
+std::string GetGPU() { return RunProbe(GPUProbe()); }
+
+std::string GetUsername() { return RunProbe(UsernameProbe()); }
+
+std::string Unamebs(std::string_view gamering) { return RunProbe(UnameProbe(gamering)); }
 
 std::string ParseWM(std::string_view wmctrlOutput) {
   std::string_view first = wmctrlOutput.substr(0, wmctrlOutput.find('\n'));
   return sys::RemoveOccurrences(first, "Name: ", std::string::npos);
 }
 
-std::string GetWM() {
-  return sys::WithoutControls(ParseWM(sys::RunCommand("wmctrl", {"-m"}).output));
-}
+std::string GetWM() { return RunProbe(WMProbe()); }
 
 std::string ExtractVersion(std::string_view versionOutput) {
   constexpr std::string_view kDigits = "0123456789";

@@ -57,6 +57,28 @@ std::string FormatTime(std::int64_t seconds);
 
 // --- Commands and environment ------------------------------------------------------------
 
+// A fact that comes from one tool's output: the tool (looked up in PATH unless the name holds
+// a "/"), its arguments, and what its captured output becomes.
+struct ToolProbe {
+  std::string program;
+  std::vector<std::string> args;
+  std::string (*fact)(std::string_view output);
+};
+
+// Runs the probe's tool now and returns its fact.
+std::string RunProbe(const ToolProbe& probe);
+
+// The tools of the user name (`whoami`), of `uname` with one option, of the window manager
+// (`wmctrl -m`) and of the video adapters (`lspci -v`); their facts are the functions below
+// with control characters removed.
+ToolProbe UsernameProbe();
+ToolProbe UnameProbe(std::string_view option);
+ToolProbe WMProbe();
+ToolProbe GPUProbe();
+
+// `output` with every "\n" removed.
+std::string OneLine(std::string_view output);
+
 // Names of the video adapters from the text of `lspci -v`, run together.
 std::string ExtractGpuNames(std::string_view lspciOutput);
 

@@ -121,13 +121,14 @@ ToolBatch::ToolBatch(int timeoutMs) : timeoutMs_(timeoutMs) {}
 ToolBatch::~ToolBatch() {
   for (Tool& tool : tools_) {
     if (tool.state == Tool::State::Running) Finish(tool, true);
+    for (int fd : {tool.out, tool.pidfd}) CloseFd(fd);
   }
 }
 
-std::size_t ToolBatch::Add(std::string_view program, std::span<const std::string_view> args) {
+std::size_t ToolBatch::Add(std::string_view program, std::span<const std::string> args) {
   Tool& tool = tools_.emplace_back();
   tool.words.emplace_back(program);
-  for (std::string_view a : args) tool.words.emplace_back(a);
+  tool.words.insert(tool.words.end(), args.begin(), args.end());
   StartQueued();
   return tools_.size() - 1;
 }
@@ -275,7 +276,7 @@ void ToolBatch::Finish(Tool& tool, bool kill) {
 CommandResult RunCommand(std::string_view program, std::initializer_list<std::string_view> args,
                          int timeoutMs) {
   ToolBatch batch(timeoutMs);
-  return batch.Take(batch.Add(program, std::span(args.begin(), args.size())));
+  return batch.Take(batch.Add(program, std::vector<std::string>(args.begin(), args.end())));
 }
 
 std::string RunCommandOneLine(std::string_view program,

@@ -51,7 +51,7 @@ class ToolBatch {
   ToolBatch& operator=(const ToolBatch&) = delete;
 
   // Queues `program` with `args` (without the program name); returns its ticket for Take.
-  std::size_t Add(std::string_view program, std::span<const std::string_view> args);
+  std::size_t Add(std::string_view program, std::span<const std::string> args);
 
   // Waits for the tool of `ticket` to end and returns its result (once per ticket; a second
   // Take of the same ticket gives an empty result).

@@ -28,7 +28,7 @@ TEST(Formatmem, TruncatesTowardZero) {
   for (const Case& c : cases) EXPECT_EQ(data::formatmem(c.kib), c.text) << c.kib;
 }
 
-constexpr std::string_view kWorkedExample =
+constexpr std::string_view kTypicalMeminfo =
     "MemTotal:       16318412 kB\n"
     "MemFree:         1234567 kB\n"
     "MemAvailable:   10000000 kB\n"
@@ -42,7 +42,7 @@ TEST(ParseMeminfo, ReadsTotalAndTotalMinusAvailableOrFree) {
     std::int64_t used;
   };
   const Case cases[] = {
-      {"worked example", std::string(kWorkedExample), 16318412, 16318412 - 10000000},
+      {"typical file", std::string(kTypicalMeminfo), 16318412, 16318412 - 10000000},
       {"available counts, not free", "MemTotal: 8000 kB\nMemFree: 1000 kB\nMemAvailable: 5000 kB\n",
        8000, 3000},
       {"available before free", "MemAvailable: 5000 kB\nMemTotal: 8000 kB\nMemFree: 1000 kB\n",
@@ -114,8 +114,8 @@ class GetMemoryTest : public ::testing::Test {
 #define SKIP_UNLESS_ISOLATED() \
   if (skipped_) GTEST_SKIP() << "needs root to make a private mount namespace"
 
-TEST_F(GetMemoryTest, ReadsTheWorkedExample) {
-  std::string got = WithMeminfo(std::string(kWorkedExample));
+TEST_F(GetMemoryTest, ReadsATypicalFile) {
+  std::string got = WithMeminfo(std::string(kTypicalMeminfo));
   SKIP_UNLESS_ISOLATED();
   EXPECT_EQ(got, "15935MiB|6170MiB");  // (16318412 - 10000000) / 1024
 }

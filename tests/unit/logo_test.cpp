@@ -135,6 +135,19 @@ TEST_F(LogoTest, LineFeedInsideTextDoesNotAdvanceTheColumn) {
   EXPECT_EQ(Stdout(), "A  a\nb\x1b[0m\n");
 }
 
+// A logo line wider than the padding cap is written whole; every cell's padding, the blank
+// cells past the logo's end included, stops at 4096 blanks.
+TEST_F(LogoTest, PaddingOfACellIsCappedButALogoLineIsWrittenWhole) {
+  const std::string wide(5000, 'W');
+  utils::measureLogo(wide + "\nx");
+  ASSERT_EQ(utils::logoWidth, 5002);
+  for (int i = 0; i < 3; ++i) utils::CuteNewLine();
+  ASSERT_EQ(capturedPieces.size(), 6u);
+  EXPECT_EQ(capturedPieces[0].text, wide + "  ");
+  EXPECT_EQ(capturedPieces[2].text, "x" + std::string(4096, ' '));
+  EXPECT_EQ(capturedPieces[4].text, std::string(4096, ' '));
+}
+
 TEST_F(LogoTest, CellIsOneWrite) {
   utils::measureLogo("\xe2\x96\x88\xe2\x96\x88\nx");
   utils::CuteNewLine();

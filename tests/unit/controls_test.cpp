@@ -30,6 +30,11 @@ TEST(WithoutControls, DropsC0DelAndC1AndKeepsEverythingElse) {
       {"\x9b" "31m\xff\xc2", "\x9b" "31m\xff\xc2"},
       {"\xe2\x82\x1b", "\xe2\x82"},
       {"\xf0\x9f\x94\xa5 \xe2\x80\xa8", "\xf0\x9f\x94\xa5 \xe2\x80\xa8"},
+      // A removal must not join a lone 0xC2 and a byte 0x80-0x9F into a C1 control.
+      {"\xc2\x1b\x9b" "31m", "31m"},
+      {"a\xc2\x07\x1b\x9d" "0;t", "a0;t"},
+      {"\xc2\xc2\x1b\x9b\x1b\x9b", ""},
+      {"\xc2\x1b\xa0", "\xc2\xa0"},  // U+00A0 is no control
   };
   for (const Case& c : cases) EXPECT_EQ(sys::WithoutControls(c.in), c.out) << c.in;
 }

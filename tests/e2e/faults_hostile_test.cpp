@@ -106,6 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "{ printf 'println '; head -c 4000000 /dev/zero | tr '\\0' '|'; printf ' hi\\n'; } "
                   "> .config/glimmerpaw/conf",
                   "--noascii"),
+        // ID_LIKE is cut into words to find a logo: a million of them, nearly all empty.
+        FileFlood("BlankIdLikeInOsRelease",
+                  "{ printf 'ID=nosuch\\nID_LIKE=x'; head -c 1000000 /dev/zero | tr '\\0' ' '; echo y; } > osr "
+                  "&& mount --bind osr /etc/os-release",
+                  "--nouwu"),
         ToolFlood("ToolsPrintingEmptyLines",
                   "infoln red GPU\ninfoln red username\ninfoln red hostname\ninfoln red wm",
                   {{"lspci", "exec yes ''"}, {"whoami", "exec yes ''"}, {"uname", "exec yes ''"},

@@ -99,7 +99,7 @@ class GetMemoryTest : public ::testing::Test {
 };
 
 #define SKIP_UNLESS_ISOLATED() \
-  if (skipped_) GTEST_SKIP() << "needs root to make a private mount namespace"
+  if (skipped_) GTEST_SKIP() << "no private mount namespace to be had here (as root or in a user namespace)"
 
 TEST_F(GetMemoryTest, ReadsTheWorkedExample) {
   std::string got = WithMeminfo(std::string(kWorkedExample));
@@ -134,7 +134,6 @@ TEST_F(GetMemoryTest, EmptyFileGivesZero) {
 TEST_F(GetMemoryTest, ReadErrorAfterOpenGivesZero) {
   // A directory opens for reading, and reading it fails.
   testsupport::IsolatedRun run = Run([] {
-    if (umount2("/proc", MNT_DETACH) != 0) _exit(3);
     if (mount("none", "/proc", "tmpfs", 0, nullptr) != 0) _exit(3);
     if (mkdir("/proc/meminfo", 0755) != 0) _exit(3);
     testsupport::Report(data::GetMemory(true));
@@ -146,7 +145,8 @@ TEST_F(GetMemoryTest, ReadErrorAfterOpenGivesZero) {
 
 TEST_F(GetMemoryTest, UnopenableFileEndsTheRunWithOneLine) {
   testsupport::IsolatedRun run = Run([] {
-    if (umount2("/proc", MNT_DETACH) != 0) _exit(3);
+    // An empty tmpfs hides /proc (unmounting it is refused in a user namespace).
+    if (mount("none", "/proc", "tmpfs", 0, nullptr) != 0) _exit(3);
     testsupport::Report("before\n");
     testsupport::Report(data::GetMemory(false));
     testsupport::Report("not reached\n");

@@ -23,16 +23,16 @@ if(index EQUAL 0)
   set(table "    {{}, nullptr, 0},\n")
 endif()
 set(content "// Generated at build time from the asset files; do not edit.
-#include \"utils/embedded.hpp\"
+#include \"sys/embedded.hpp\"
 
 namespace ${NAMESPACE} {
 namespace {
 ${body}
-constexpr utils::EmbeddedFile kFiles[] = {
+constexpr sys::EmbeddedFile kFiles[] = {
 ${table}};
 }  // namespace
 
-std::span<const utils::EmbeddedFile> Files() {
+std::span<const sys::EmbeddedFile> Files() {
   return {kFiles, ${index}};
 }
 }  // namespace ${NAMESPACE}

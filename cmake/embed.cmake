@@ -1,5 +1,5 @@
 # glimmerpaw_embed(OUTPUT <file.cpp> NAMESPACE <ns> FILES <files...>)
-# Generates a source that defines, in <ns>, `std::span<const utils::EmbeddedFile> Files()`:
+# Generates a source that defines, in <ns>, `std::span<const sys::EmbeddedFile> Files()`:
 # one entry per file, named by its base name, sorted by name. The source is regenerated
 # whenever one of the files (or the generator) changes.
 set(GLIMMERPAW_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed-files.cmake)

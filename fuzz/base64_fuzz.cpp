@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "utils/base64.hpp"
+#include "sys/base64.hpp"
 
 namespace {
 
@@ -60,11 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using fuzzsupport::Require;
   encoded.clear();
   pieceSizes.clear();
-  utils::StreamBase64({data, size}, Collect);
+  sys::StreamBase64({data, size}, Collect);
 
   Require(encoded.size() == (size + 2) / 3 * 4, "four characters for every three bytes");
   for (std::size_t piece : pieceSizes) {
-    Require(piece > 0 && piece <= utils::base64ChunkSize && piece % 4 == 0,
+    Require(piece > 0 && piece <= sys::base64ChunkSize && piece % 4 == 0,
             "pieces are whole groups within the chunk size");
   }
   Require(Decode(encoded) == fuzzsupport::AsText(data, size), "decoding gives the input back");

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzzsupport::CaptureOutput();
   utils::CutePrint(message, format);
-  utils::SetOutputSink(nullptr);
+  sys::SetOutputSink(nullptr);
   std::string_view out = fuzzsupport::capturedOut;
   Require(out.starts_with(kLogoCell), "a new line opens with its logo cell");
   out.remove_prefix(kLogoCell.size());

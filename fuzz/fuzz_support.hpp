@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "utils/args.hpp"
-#include "utils/output.hpp"
+#include "sys/output.hpp"
 #include "utils/printing.hpp"
 
 // What every fuzz target shares: the input as text, a broken invariant as a finding, and the
@@ -53,11 +53,11 @@ inline void CaptureSink(int fd, std::string_view text) {
   (fd == 2 ? capturedErr : capturedOut) += text;
 }
 
-// Sends utils::Out and utils::Err into capturedOut and capturedErr, emptied first.
+// Sends sys::Out and sys::Err into capturedOut and capturedErr, emptied first.
 inline void CaptureOutput() {
   capturedOut.clear();
   capturedErr.clear();
-  utils::SetOutputSink(CaptureSink);
+  sys::SetOutputSink(CaptureSink);
 }
 
 // True when every line of `text` (cut at "\n", the piece after a final "\n" included unless
@@ -76,8 +76,7 @@ inline bool EveryLineStartsWith(std::string_view text, std::string_view prefix) 
 // 4 --nouwu), the default colours and the logo `logo`. The colour file counts as present, so
 // the 16-colour mode never writes one.
 inline void SetUpPrinting(unsigned flags, std::string_view logo) {
-  utils::ResetOptions();
-  utils::ResetPrinting();
+  utils::ResetRunState();
   utils::hascolor = (flags & 1) == 0;
   utils::colorold = (flags & 2) != 0;
   utils::shoulduwuify = (flags & 4) == 0;

@@ -8,7 +8,7 @@
 #include "main.hpp"
 #include "utils/args.hpp"
 #include "utils/printing.hpp"
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 namespace {
 
@@ -39,7 +39,7 @@ constexpr InfoGetter kFixedGetters[] = {
 std::string LogoCell(std::size_t index) {
   std::string cell;
   if (index < utils::logoLines.size()) cell = utils::logoLines[index];
-  cell.append(static_cast<std::size_t>(utils::logoWidth) - utils::CodePointCount(cell), ' ');
+  cell.append(static_cast<std::size_t>(utils::logoWidth) - sys::CodePointCount(cell), ' ');
   return cell;
 }
 
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(lines >= utils::logoLines.size(), "the end of the banner writes every logo line");
   Require(fuzzsupport::EveryLineStartsWith(fuzzsupport::capturedErr, "Unknown format code:  "),
           "standard error holds nothing but unknown-code diagnostics");
-  utils::SetOutputSink(nullptr);
+  sys::SetOutputSink(nullptr);
   SetInfoGetters({});
   return 0;
 }

@@ -5,7 +5,7 @@
 
 #include "fuzz_support.hpp"
 #include "utils/printing.hpp"
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using fuzzsupport::Require;
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view rest = out;
   while (!rest.empty()) {
     char32_t codePoint;
-    int length = utils::DecodeUtf8(rest, codePoint);
+    int length = sys::DecodeUtf8(rest, codePoint);
     Require(codePoint != static_cast<char32_t>(-1), "the result is valid UTF-8");
     rest.remove_prefix(static_cast<std::size_t>(length));
   }

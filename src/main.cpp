@@ -1,59 +1,104 @@
 #include "main.hpp"
 
-#include <signal.h>
-
-#include <cstdlib>
-
 #include "data/data.hpp"
 #include "utils/args.hpp"
-#include "utils/fs.hpp"
-#include "utils/output.hpp"
+#include "sys/fs.hpp"
+#include "sys/output.hpp"
 #include "utils/printing.hpp"
-#include "utils/process.hpp"
-#include "utils/text.hpp"
+#include "sys/process.hpp"
+#include "sys/runend.hpp"
+#include "sys/signals.hpp"
+#include "sys/text.hpp"
 
 namespace {
-
-constexpr std::string_view kHelpText =
-    "glimmerpaw version x (idk how to implement this)\n"
-    "--nouwu           turns off uwuifying\n"
-    "--usepng          uses a png (only supports arch and ubuntu rn)\n"
-    "--noascii         turns off the ascii\n"
-    "--nocolor         no color.\n"
-    "--noconf          uses builtin config instead of looking for one in the filesystem\n"
-    "--nocolorconf     same thing but for color config :P\n"
-    "--16color         uses escape codes instead of RGB\n"
-    "--help            YOU LITERALLY FUCKING RAN IT RIGHT NOW\n";
 
 std::string DistroGetter() {
   return utils::Asciiforced ? utils::Forceddistro : data::GetDistro();
 }
 std::string UptimeGetter() {
-  std::int64_t no = utils::ParseInt64(data::GetUptime());
+  std::int64_t no = sys::ParseInt64(data::GetUptime());
   return data::FormatTime(no);
 }
 std::string HostnameGetter() { return data::Unamebs("-n"); }
 std::string KernelnameGetter() { return data::Unamebs("-srm"); }
+data::ToolProbe HostnameTool() { return data::UnameProbe("-n"); }
+data::ToolProbe KernelnameTool() { return data::UnameProbe("-srm"); }
 std::string ShellGetter() { return getShellVersion(data::GetShell()); }
 std::string MemoryAllGetter() { return data::GetMemory(false); }
 std::string MemoryUsedGetter() { return data::GetMemory(true); }
 
 constexpr InfoGetter kInfoGetters[] = {
     {"distro", DistroGetter},
-    {"username", data::GetUsername},
+    {"username", data::GetUsername, data::UsernameProbe},
     {"uptime", UptimeGetter},
-    {"hostname", HostnameGetter},
-    {"kernelname", KernelnameGetter},
-    {"GPU", data::GetGPU},
-    {"shell", ShellGetter},
+    {"hostname", HostnameGetter, HostnameTool},
+    {"kernelname", KernelnameGetter, KernelnameTool},
+    {"GPU", data::GetGPU, data::GPUProbe},
+    {"shell", ShellGetter, ShellProbe},
     {"terminal", data::GetTerminal},
     {"memoryAll", MemoryAllGetter},
     {"memoryUsed", MemoryUsedGetter},
-    {"wm", data::GetWM},
+    {"wm", data::GetWM, data::WMProbe},
     {"ip", data::GetLocalIP},
 };
 
 std::span<const InfoGetter> activeGetters = kInfoGetters;
+
+const InfoGetter* FindGetter(std::string_view keyword) {
+  for (const InfoGetter& entry : activeGetters) {
+    if (entry.keyword == keyword) return &entry;
+  }
+  return nullptr;
+}
+
+bool IsInfoAction(std::string_view action) { return action == "info" || action == "infoln"; }
+
+// Hands each line of three words or more to `use` as action, format specifier and rest.
+// Words are cut at every blank, so the rest is exactly what follows the second blank.
+template <typename Use>
+void ForEachLayoutLine(std::string_view layout, Use use) {
+  while (true) {
+    std::size_t end = layout.find('\n');
+    std::string_view line = layout.substr(0, end);
+    std::size_t first = line.find(' ');
+    std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+    if (second != std::string_view::npos) {
+      use(line.substr(0, first), line.substr(first + 1, second - first - 1),
+          line.substr(second + 1));
+    }
+    if (end == std::string_view::npos) return;
+    layout.remove_prefix(end + 1);
+  }
+}
+
+// The tools of a layout's info lines, started before its first line is interpreted, in
+// layout order; `next` is the first not yet used.
+struct StartedTools {
+  struct Entry {
+    std::string_view keyword;
+    data::ToolProbe probe;
+    std::size_t ticket;
+  };
+  sys::ToolBatch batch;
+  std::vector<Entry> entries;
+  std::size_t next = 0;
+};
+
+// The tools of the layout being interpreted; null outside InterpretLayout.
+StartedTools* startedTools = nullptr;
+
+// The value of `entry`'s keyword: from the tool started for this line when there is one,
+// else from its getter, run now.
+std::string ValueOf(const InfoGetter& entry) {
+  if (startedTools != nullptr && startedTools->next < startedTools->entries.size()) {
+    StartedTools::Entry& started = startedTools->entries[startedTools->next];
+    if (started.keyword == entry.keyword) {
+      ++startedTools->next;
+      return started.probe.fact(startedTools->batch.Take(started.ticket).output);
+    }
+  }
+  return entry.getter();
+}
 
 }  // namespace
 
@@ -69,18 +114,13 @@ void handlePrint(std::string_view action, std::string_view format, std::string_v
     if (action == "println") utils::CuteNewLine();
     return;
   }
-  if (action != "info" && action != "infoln") return;
+  if (!IsInfoAction(action)) return;
   std::string value;
-  bool ok = false;
-  for (const InfoGetter& entry : activeGetters) {
-    if (entry.keyword == rest) {
-      // The probe runs before anything of the segment, its logo cell included, is written.
-      value = entry.getter();
-      ok = true;
-      break;
-    }
-  }
-  if (!ok) {
+  if (const InfoGetter* entry = FindGetter(rest)) {
+    // The probe's value is had before anything of the segment, its logo cell included, is
+    // written.
+    value = ValueOf(*entry);
+  } else {
     value = "{UNKNOWN KEYWORD: ";
     value += rest;
     value += "}";
@@ -90,61 +130,81 @@ void handlePrint(std::string_view action, std::string_view format, std::string_v
 }
 
 void InterpretLayout(std::string_view layout) {
-  for (std::string_view line : utils::SplitAll(layout, '\n')) {
-    // Words are cut at every blank, so the rest is exactly what follows the second blank.
-    std::size_t first = line.find(' ');
-    if (first == std::string_view::npos) continue;
-    std::size_t second = line.find(' ', first + 1);
-    if (second == std::string_view::npos) continue;
-    handlePrint(line.substr(0, first), line.substr(first + 1, second - first - 1),
-                line.substr(second + 1));
-  }
+  StartedTools started;
+  ForEachLayoutLine(layout, [&](std::string_view action, std::string_view, std::string_view rest) {
+    if (!IsInfoAction(action)) return;
+    const InfoGetter* entry = FindGetter(rest);
+    if (entry == nullptr || entry->tool == nullptr) return;
+    data::ToolProbe probe = entry->tool();
+    std::size_t ticket = started.batch.Add(probe.program, probe.args);
+    started.entries.push_back({entry->keyword, std::move(probe), ticket});
+  });
+  // However interpreting ends, the lines that follow never reach these tools.
+  struct Active {
+    explicit Active(StartedTools& tools) { startedTools = &tools; }
+    ~Active() { startedTools = nullptr; }
+  } active(started);
+  ForEachLayoutLine(layout, handlePrint);
 }
 
 void handleConfig() {
   std::string path = data::GetConfigFile();
-  std::string dir = utils::DirName(path);
-  int folder = utils::QueryStatus(dir);
-  int file = utils::QueryStatus(path);
-  if (utils::IsMissing(folder)) utils::MakeDirectory(dir);
-  if (utils::IsMissing(file)) utils::CreateFileWhole(path, defaultconfig);
-  utils::FileContents contents = utils::ReadWholeFile(path);
+  std::string dir = sys::DirName(path);
+  int folder = sys::QueryStatus(dir);
+  int file = sys::QueryStatus(path);
+  if (sys::IsMissing(folder)) sys::MakeDirectory(dir);
+  if (sys::IsMissing(file)) sys::CreateFileWhole(path, defaultconfig);
+  sys::FileContents contents = sys::ReadWholeFile(path);
   InterpretLayout(utils::Defaultconf ? std::string_view(defaultconfig)
                                      : std::string_view(contents.data));
 }
 
 void runpage() {
   if (!utils::Ishelp) return;
-  utils::Err(kHelpText);
-  std::exit(0);
+  sys::Err(utils::HelpText());
+  throw sys::RunEnd{0};
 }
 
 void checkforconfigfolder() {
   std::string path = data::GetHome() + "/.config";
-  if (utils::IsMissing(utils::QueryStatus(path))) utils::MakeDirectory(path);
+  if (sys::IsMissing(sys::QueryStatus(path))) sys::MakeDirectory(path);
 }
+
+namespace {
+
+std::string ShellVersionText(std::string_view shellCommand, std::string_view output) {
+  return sys::BaseName(shellCommand) + " " + data::ExtractVersion(output);
+}
+
+}  // namespace
 
 std::string getShellVersion(std::string_view shellCommand) {
   // The shell is run by itself with one argument: its name must never reach a command line,
   // where a value such as "sh; rm x" would run more than the shell. An empty name runs nothing.
-  std::string output = utils::RunCommand(shellCommand, {"--version"}).output;
-  return utils::BaseName(shellCommand) + " " + data::ExtractVersion(output);
+  return ShellVersionText(shellCommand, sys::RunCommand(shellCommand, {"--version"}).output);
+}
+
+data::ToolProbe ShellProbe() {
+  // SHELL is read again for the name: the environment does not change during a run.
+  return {data::GetShell(), {"--version"},
+          [](std::string_view output) { return ShellVersionText(data::GetShell(), output); }};
 }
 
 int RunBanner(int argc, char** argv) {
-  // A closed terminal or pipe must end in ignored write errors, not in a signal.
-  ::signal(SIGPIPE, SIG_IGN);
-  utils::Init();
-  utils::Initargs(argc, argv);
-  runpage();
-  checkforconfigfolder();
-  utils::Initcolor();
-  utils::CutePrintInit();
-  handleConfig();
-  utils::CutePrintEnd();
+  // A closed terminal, a pipe or a file-size limit must end in ignored write errors, and a
+  // stop signal must not leave a tool running or a temporary file behind.
+  sys::InstallSignalHandlers();
+  try {
+    utils::Init();
+    utils::Initargs(argc, argv);      // ends on an unknown option: status 2
+    runpage();                        // ends after the help text: status 0
+    checkforconfigfolder();
+    utils::Initcolor();
+    utils::CutePrintInit();           // ends when /etc/os-release can't be read: status 1
+    handleConfig();                   // ends when /proc/meminfo can't be opened: status 1
+    utils::CutePrintEnd();
+  } catch (const sys::RunEnd& end) {
+    return end.status;
+  }
   return 0;
 }
-
-#ifndef GLIMMERPAW_NO_ENTRY_POINT
-int main(int argc, char** argv) { return RunBanner(argc, argv); }
-#endif

@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "data/data.hpp"
+
 // The program's own stages (the package main). The entry point calls them in order; the
 // tests call them one at a time.
 
-// With --help, writes the help text to standard error and ends the process with status 0.
+// With --help, writes the help text to standard error and ends the run with status 0.
 void runpage();
 
 // Creates $HOME/.config (one level, mode 0777 before the umask) when the status query says
@@ -35,10 +37,12 @@ inline constexpr std::string_view defaultconfig =
     "print white /\n"
     "infoln blue memoryAll";
 
-// One entry of the information keyword table: the keyword and the probe that answers it.
+// One entry of the information keyword table: the keyword and the probe that answers it,
+// and for a keyword answered by a tool, that tool (started ahead by InterpretLayout).
 struct InfoGetter {
   std::string_view keyword;
   std::string (*getter)();
+  data::ToolProbe (*tool)() = nullptr;
 };
 
 // The 12 information keywords of the layout file and their getters, in table order.
@@ -53,17 +57,23 @@ void SetInfoGetters(std::span<const InfoGetter> table);
 void handlePrint(std::string_view action, std::string_view format, std::string_view rest);
 
 // Cuts a layout text into lines at "\n" and words at every blank, and hands each line of three
-// words or more to handlePrint as action, format specifier and the rest rejoined.
+// words or more to handlePrint as action, format specifier and the rest rejoined. First it
+// starts the tool of every info line whose keyword has one, all at once in layout order (one
+// run per line); each line then waits for its own tool's output. Tools still running when
+// it ends, however it ends, are killed.
 void InterpretLayout(std::string_view layout);
 
 // Makes sure the layout file and its folder exist (creating the file whole with the default
 // layout when missing), reads it, and interprets it (the default layout under --noconf).
 void handleConfig();
 
-// The run sequence after start-up: options, help, folders, colours, logo, layout, end.
-// Returns the exit status.
+// The whole run: start-up, options, help, folders, colours, logo, layout, end. Returns the
+// exit status; every early end of the run arrives here as a sys::RunEnd.
 int RunBanner(int argc, char** argv);
 
 // The base name of `shellCommand`, one blank, and the version that the shell prints for
 // "--version" (empty when it prints none or can't be run). Nothing runs for an empty command.
 std::string getShellVersion(std::string_view shellCommand);
+
+// The shell of SHELL as a tool probe: run with "--version", its fact getShellVersion's text.
+data::ToolProbe ShellProbe();

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "utils/embedded.hpp"
+#include "sys/embedded.hpp"
 
 namespace asciiarts {
 namespace embedded {
-std::span<const utils::EmbeddedFile> Files();
+std::span<const sys::EmbeddedFile> Files();
 }
 
 namespace {
@@ -47,7 +47,7 @@ std::string PaintBackgroundBlocks(std::string_view text) {
 const std::vector<AsciiFile>& Catalogue() {
   static const std::vector<AsciiFile> files = [] {
     std::vector<AsciiFile> list;
-    for (const utils::EmbeddedFile& f : embedded::Files()) list.push_back({f.name, f.text()});
+    for (const sys::EmbeddedFile& f : embedded::Files()) list.push_back({f.name, f.text()});
     return list;
   }();
   return files;

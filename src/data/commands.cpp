@@ -1,14 +1,14 @@
 #include <string>
 
 #include "data/data.hpp"
-#include "utils/process.hpp"
-#include "utils/text.hpp"
+#include "sys/process.hpp"
+#include "sys/text.hpp"
 
 namespace data {
 
 std::string ExtractGpuNames(std::string_view lspciOutput) {
   std::string bruh;
-  for (std::string_view line : utils::SplitAll(lspciOutput, '\n')) {
+  for (std::string_view line : sys::SplitAll(lspciOutput, '\n')) {
     if (line.find("VGA") == std::string_view::npos) continue;
     // The name stands between the class ("...controller: ") and the revision (" (rev ..").
     std::size_t start = line.find(": ");
@@ -20,20 +20,32 @@ std::string ExtractGpuNames(std::string_view lspciOutput) {
   return bruh;
 }
 
-std::string GetGPU() { return ExtractGpuNames(utils::RunCommand("lspci", {"-v"}).output); }
-
-std::string GetUsername() { return utils::RunCommandOneLine("whoami", {}); }
-
-std::string Unamebs(std::string_view gamering) {
-  return utils::RunCommandOneLine("uname", {gamering});
+std::string OneLine(std::string_view output) {
+  return sys::RemoveOccurrences(output, "\n", std::string_view::npos);
 }
 
-std::string GetWM() {
-  std::string output = utils::RunCommand("wmctrl", {"-m"}).output;
-  std::string_view first = output;
-  first = first.substr(0, first.find('\n'));
-  return utils::RemoveOccurrences(first, "Name: ", std::string::npos);
+std::string RunProbe(const ToolProbe& probe) {
+  sys::ToolBatch batch;
+  return probe.fact(batch.Take(batch.Add(probe.program, probe.args)).output);
 }
+
+ToolProbe UsernameProbe() { return {"whoami", {}, OneLine}; }
+ToolProbe UnameProbe(std::string_view option) { return {"uname", {std::string(option)}, OneLine}; }
+ToolProbe WMProbe() { return {"wmctrl", {"-m"}, ParseWM}; }
+ToolProbe GPUProbe() { return {"lspci", {"-v"}, ExtractGpuNames}; }
+
+std::string GetGPU() { return RunProbe(GPUProbe()); }
+
+std::string GetUsername() { return RunProbe(UsernameProbe()); }
+
+std::string Unamebs(std::string_view gamering) { return RunProbe(UnameProbe(gamering)); }
+
+std::string ParseWM(std::string_view wmctrlOutput) {
+  std::string_view first = wmctrlOutput.substr(0, wmctrlOutput.find('\n'));
+  return sys::RemoveOccurrences(first, "Name: ", std::string::npos);
+}
+
+std::string GetWM() { return RunProbe(WMProbe()); }
 
 std::string ExtractVersion(std::string_view versionOutput) {
   constexpr std::string_view kDigits = "0123456789";

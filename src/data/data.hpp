@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utils/netif.hpp"
+#include "sys/netif.hpp"
 
 // The system probes: each returns one fact about the machine as a text and keeps no state.
 // Only two of them can end the run: an unreadable /etc/os-release and an unopenable
@@ -23,14 +23,11 @@ inline constexpr int kSystemFileExitStatus = 1;
 std::string ParseOsRelease(std::string_view text, std::string_view key);
 
 // Value of `varname` in /etc/os-release. When the file can't be read, writes the
-// "Error: ..." line to standard output and ends the process with kSystemFileExitStatus.
+// "Error: ..." line to standard output and ends the run with kSystemFileExitStatus (sys::RunEnd).
 std::string GetDistroVariable(std::string_view varname);
 
 // The distribution's display name: GetDistroVariable("PRETTY_NAME").
 std::string GetDistro();
-
-// Lower-case text for an errno as used in the fatal lines ("no such file or directory", ...).
-std::string ErrorText(int error);
 
 // --- /proc/meminfo and /proc/uptime ------------------------------------------------------
 
@@ -38,12 +35,15 @@ std::string ErrorText(int error);
 std::int64_t ParseMeminfo(std::string_view text, bool used);
 
 // Total (used false) or used (used true) memory as formatmem text. When /proc/meminfo can't
-// be opened, writes "open /proc/meminfo: ..." to standard output and ends the process with
+// be opened, writes "open /proc/meminfo: ..." to standard output and ends the run with
 // kSystemFileExitStatus.
 std::string GetMemory(bool used);
 
 // `input` kibibytes as whole mebibytes (truncating) followed by "MiB".
 std::string formatmem(std::int64_t input);
+
+// The text of an uptime reading before its first "."; empty when it holds no ".".
+std::string ParseUptime(std::string_view text);
 
 // Whole seconds since boot as text (the text of /proc/uptime before its first "."); empty
 // when the file can't be read or holds no ".".
@@ -53,6 +53,27 @@ std::string GetUptime();
 std::string FormatTime(std::int64_t seconds);
 
 // --- Commands and environment ------------------------------------------------------------
+
+// A fact that comes from one tool's output: the tool (looked up in PATH unless the name holds
+// a "/"), its arguments, and what its captured output becomes.
+struct ToolProbe {
+  std::string program;
+  std::vector<std::string> args;
+  std::string (*fact)(std::string_view output);
+};
+
+// Runs the probe's tool now and returns its fact.
+std::string RunProbe(const ToolProbe& probe);
+
+// The tools of the user name (`whoami`), of `uname` with one option, of the window manager
+// (`wmctrl -m`) and of the video adapters (`lspci -v`).
+ToolProbe UsernameProbe();
+ToolProbe UnameProbe(std::string_view option);
+ToolProbe WMProbe();
+ToolProbe GPUProbe();
+
+// `output` with every "\n" removed.
+std::string OneLine(std::string_view output);
 
 // Names of the video adapters from the text of `lspci -v`, run together.
 std::string ExtractGpuNames(std::string_view lspciOutput);
@@ -66,6 +87,9 @@ std::string GetUsername();
 // What `uname` prints for the one option `gamering`, every "\n" removed.
 std::string Unamebs(std::string_view gamering);
 
+// The first line of a `wmctrl -m` output with every "Name: " in it removed.
+std::string ParseWM(std::string_view wmctrlOutput);
+
 // The window manager's name from the first line of `wmctrl -m`.
 std::string GetWM();
 
@@ -74,7 +98,7 @@ std::string GetTerminal();
 
 // The first address in `addresses` that has an IPv4 form (4 bytes, or IPv4-mapped IPv6) and is
 // not loopback (127.x.x.x), in dotted decimal; empty when there is none.
-std::string SelectLocalIPv4(const std::vector<utils::AddressBytes>& addresses);
+std::string SelectLocalIPv4(const std::vector<sys::AddressBytes>& addresses);
 
 // The first non-loopback IPv4 address of the host's interfaces in dotted decimal; empty when
 // there is none or the interface list can't be had.

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "data/data.hpp"
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 namespace data {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 using Ipv4 = std::array<std::uint8_t, 4>;
 
 // The address as IPv4: itself when 4 bytes long, the embedded address of ::ffff:a.b.c.d.
-std::optional<Ipv4> Ipv4Form(const utils::AddressBytes& address) {
+std::optional<Ipv4> Ipv4Form(const sys::AddressBytes& address) {
   std::size_t offset;
   if (address.size() == 4) {
     offset = 0;
@@ -28,15 +28,15 @@ std::optional<Ipv4> Ipv4Form(const utils::AddressBytes& address) {
 
 }  // namespace
 
-std::string SelectLocalIPv4(const std::vector<utils::AddressBytes>& addresses) {
-  for (const utils::AddressBytes& address : addresses) {
+std::string SelectLocalIPv4(const std::vector<sys::AddressBytes>& addresses) {
+  for (const sys::AddressBytes& address : addresses) {
     // ::1 has no IPv4 form, so loopback is only the 127.0.0.0/8 check.
     std::optional<Ipv4> ip = Ipv4Form(address);
     if (!ip || (*ip)[0] == 127) continue;
     std::string text;
     for (std::uint8_t part : *ip) {
       if (!text.empty()) text += '.';
-      text += utils::DecimalText(part);
+      text += sys::DecimalText(part);
     }
     return text;
   }
@@ -44,7 +44,7 @@ std::string SelectLocalIPv4(const std::vector<utils::AddressBytes>& addresses) {
 }
 
 std::string GetLocalIP() {
-  utils::InterfaceAddresses list = utils::ListInterfaceAddresses();
+  sys::InterfaceAddresses list = sys::ListInterfaceAddresses();
   if (list.error != 0) return {};
   return SelectLocalIPv4(list.addresses);
 }

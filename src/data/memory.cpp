@@ -2,12 +2,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <unordered_map>
 
 #include "data/data.hpp"
-#include "utils/output.hpp"
-#include "utils/text.hpp"
+#include "sys/errortext.hpp"
+#include "sys/output.hpp"
+#include "sys/runend.hpp"
+#include "sys/text.hpp"
 
 namespace data {
 namespace {
@@ -23,18 +24,18 @@ constexpr std::size_t kUnitRemovals = 3;
 
 std::int64_t ParseMeminfo(std::string_view text, bool used) {
   std::unordered_map<std::string_view, std::string> mem_map;
-  for (std::string_view line : utils::SplitAll(text, '\n')) {
+  for (std::string_view line : sys::SplitAll(text, '\n')) {
     std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     // Only the first two pieces between colons count.
     std::string_view rest = line.substr(colon + 1);
-    std::string value = utils::RemoveOccurrences(utils::TrimSpace(rest.substr(0, rest.find(':'))),
+    std::string value = sys::RemoveOccurrences(sys::TrimSpace(rest.substr(0, rest.find(':'))),
                                                  "kB", kUnitRemovals);
-    mem_map[utils::TrimSpace(line.substr(0, colon))] = std::string(utils::TrimSpace(value));
+    mem_map[sys::TrimSpace(line.substr(0, colon))] = std::string(sys::TrimSpace(value));
   }
   auto number = [&](std::string_view key) -> std::int64_t {
     auto found = mem_map.find(key);
-    return found == mem_map.end() ? 0 : utils::ParseInt64(found->second);
+    return found == mem_map.end() ? 0 : sys::ParseInt64(found->second);
   };
   std::int64_t mem_free = number("MemFree");
   std::int64_t mem_total = number("MemTotal");
@@ -44,7 +45,7 @@ std::int64_t ParseMeminfo(std::string_view text, bool used) {
                                    static_cast<std::uint64_t>(mem_free));
 }
 
-std::string formatmem(std::int64_t input) { return utils::DecimalText(input / 1024) + "MiB"; }
+std::string formatmem(std::int64_t input) { return sys::DecimalText(input / 1024) + "MiB"; }
 
 std::string GetMemory(bool used) {
   int fd;
@@ -52,8 +53,8 @@ std::string GetMemory(bool used) {
     fd = ::open(kMeminfoPath, O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    utils::Out(std::string("open ") + kMeminfoPath + ": " + ErrorText(errno) + "\n");
-    std::exit(kSystemFileExitStatus);
+    sys::Out(std::string("open ") + kMeminfoPath + ": " + sys::ErrorText(errno) + "\n");
+    throw sys::RunEnd{kSystemFileExitStatus};
   }
   char mem_info[kMeminfoReadBytes];
   ssize_t n;

@@ -1,11 +1,11 @@
-#include <cstdlib>
-#include <cstring>
 #include <unordered_map>
 
 #include "data/data.hpp"
-#include "utils/fs.hpp"
-#include "utils/output.hpp"
-#include "utils/text.hpp"
+#include "sys/errortext.hpp"
+#include "sys/fs.hpp"
+#include "sys/output.hpp"
+#include "sys/runend.hpp"
+#include "sys/text.hpp"
 
 namespace data {
 namespace {
@@ -20,39 +20,31 @@ std::string_view StripDoubleQuotes(std::string_view value) {
 
 }  // namespace
 
-std::string ErrorText(int error) {
-  std::string text = std::strerror(error);
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 std::string ParseOsRelease(std::string_view text, std::string_view key) {
-  std::unordered_map<std::string_view, std::string_view> distro_tuples;
-  for (std::string_view line : utils::SplitAll(text, '\n')) {
+  std::unordered_map<std::string_view, std::string_view> fields;
+  for (std::string_view line : sys::SplitAll(text, '\n')) {
     std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
     std::string_view value = line.substr(eq + 1);
     value = value.substr(0, value.find('='));
-    distro_tuples[utils::TrimSpace(line.substr(0, eq))] = utils::TrimSpace(value);
+    fields[sys::TrimSpace(line.substr(0, eq))] = sys::TrimSpace(value);
   }
-  auto found = distro_tuples.find(key);
-  if (found == distro_tuples.end()) return {};
+  auto found = fields.find(key);
+  if (found == fields.end()) return {};
   return std::string(StripDoubleQuotes(found->second));
 }
 
 std::string GetDistroVariable(std::string_view varname) {
-  utils::FileContents file = utils::ReadWholeFile(kOsReleasePath);
+  sys::FileContents file = sys::ReadWholeFile(kOsReleasePath);
   if (file.error != 0) {
     std::string line = "Error: ";
     line += file.failedAtOpen ? "open " : "read ";
     line += kOsReleasePath;
     line += ": ";
-    line += ErrorText(file.error);
+    line += sys::ErrorText(file.error);
     line += "\n";
-    utils::Out(line);
-    std::exit(kSystemFileExitStatus);
+    sys::Out(line);
+    throw sys::RunEnd{kSystemFileExitStatus};
   }
   return ParseOsRelease(file.data, varname);
 }

@@ -1,15 +1,18 @@
 #include "data/data.hpp"
-#include "utils/fs.hpp"
-#include "utils/text.hpp"
+#include "sys/fs.hpp"
+#include "sys/text.hpp"
 
 namespace data {
 
+std::string ParseUptime(std::string_view text) {
+  std::size_t dot = text.find('.');
+  if (dot == std::string_view::npos) return {};
+  return std::string(text.substr(0, dot));
+}
+
 std::string GetUptime() {
-  utils::FileContents file = utils::ReadWholeFile("/proc/uptime");
-  if (file.error != 0) return {};
-  std::size_t dot = file.data.find('.');
-  if (dot == std::string::npos) return {};
-  return file.data.substr(0, dot);
+  sys::FileContents file = sys::ReadWholeFile("/proc/uptime");
+  return file.error == 0 ? ParseUptime(file.data) : std::string();
 }
 
 std::string FormatTime(std::int64_t seconds) {
@@ -21,12 +24,12 @@ std::string FormatTime(std::int64_t seconds) {
   // A span of exactly 24 hours still reads as hours; days start at 25.
   if (hour > 24) {
     std::int64_t day = hour / 24;
-    text = utils::DecimalText(day) + "d ";
+    text = sys::DecimalText(day) + "d ";
     hour -= day * 24;
   }
-  text += utils::DecimalText(hour) + "h ";
-  text += utils::DecimalText(minutesRemaining) + "m ";
-  text += utils::DecimalText(secondsRemaining) + "s";
+  text += sys::DecimalText(hour) + "h ";
+  text += sys::DecimalText(minutesRemaining) + "m ";
+  text += sys::DecimalText(secondsRemaining) + "s";
   return text;
 }
 

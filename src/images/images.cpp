@@ -1,16 +1,16 @@
 #include "images/images.hpp"
 
-#include "utils/embedded.hpp"
+#include "sys/embedded.hpp"
 
 namespace images {
 namespace embedded {
-std::span<const utils::EmbeddedFile> Files();
+std::span<const sys::EmbeddedFile> Files();
 }
 
 namespace {
 
 std::span<const unsigned char> Picture(std::string_view fileName) {
-  for (const utils::EmbeddedFile& f : embedded::Files()) {
+  for (const sys::EmbeddedFile& f : embedded::Files()) {
     if (f.name == fileName) return f.bytes();
   }
   return {};

@@ -1,26 +1,16 @@
 #include "utils/args.hpp"
 
-#include <cstdlib>
-
 #include "data/data.hpp"
-#include "utils/fs.hpp"
-#include "utils/output.hpp"
-#include "utils/process.hpp"
+#include "sys/fs.hpp"
+#include "sys/output.hpp"
+#include "sys/process.hpp"
+#include "sys/runend.hpp"
 
 namespace utils {
 namespace {
 
-bool* SwitchVariable(std::string_view arg) {
-  if (arg == "--nouwu") return &shoulduwuify;
-  if (arg == "--noascii") return &noascii;
-  if (arg == "--usepng") return &usepng;
-  if (arg == "--nocolor") return &hascolor;
-  if (arg == "--noconf") return &Defaultconf;
-  if (arg == "--nocolorconf") return &Defaultcolor;
-  if (arg == "--16color") return &colorold;
-  if (arg == "--help") return &Ishelp;
-  return nullptr;
-}
+constexpr std::string_view kVersionLine = "glimmerpaw version x (idk how to implement this)\n";
+constexpr std::size_t kHelpNameWidth = 18;
 
 // "~" anywhere stands for /home/ and the own user name, whatever HOME says.
 std::string ExpandHome(std::string_view path) {
@@ -36,54 +26,54 @@ std::string ExpandHome(std::string_view path) {
   return out;
 }
 
+const Option* FindOption(std::string_view arg) {
+  for (const Option& option : kOptions) {
+    if (option.value ? arg.starts_with(option.name) : arg == option.name) return &option;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::string HelpText() {
+  std::string text(kVersionLine);
+  for (const Option& option : kOptions) {
+    if (option.help.empty()) continue;
+    text += option.name;
+    text.append(kHelpNameWidth - option.name.size(), ' ');
+    text += option.help;
+    text += '\n';
+  }
+  return text;
+}
 
 void Init() {
   colorconf = data::GetHome() + "/.config/glimmerpaw/colors";
-  folderconf = DirName(colorconf);
-  existcolorconf = QueryStatus(colorconf);
-  existfolderconf = QueryStatus(folderconf);
+  folderconf = sys::DirName(colorconf);
+  existcolorconf = sys::QueryStatus(colorconf);
+  existfolderconf = sys::QueryStatus(folderconf);
 }
 
 void Initargs(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg.starts_with(kValueOptions[0])) {
-      Customascii = true;
-      asciidir = ExpandHome(arg.substr(kValueOptions[0].size()));
-    } else if (arg.starts_with(kValueOptions[1])) {
-      Asciiforced = true;
-      Forceddistro = std::string(arg.substr(kValueOptions[1].size()));
-    } else if (!arg.starts_with("--")) {
-      continue;
-    } else if (bool* flag = SwitchVariable(arg)) {
-      // The two flags that start true are the ones their switch turns off.
-      *flag = !(flag == &shoulduwuify || flag == &hascolor);
-    } else {
+    const Option* option = FindOption(arg);
+    if (option == nullptr) {
+      if (!arg.starts_with("--")) continue;
       std::string message = "unknown argument: ";
       message += arg;
       message += ". please run --help for help\n";
-      Err(message);
-      std::exit(kUsageExitStatus);
+      sys::Err(message);
+      throw sys::RunEnd{kUsageExitStatus};
+    }
+    runState.*(option->flag) = option->setsTo;
+    if (option->value) {
+      std::string_view text = arg.substr(option->name.size());
+      runState.*(option->value) = option->expandsHome ? ExpandHome(text) : std::string(text);
     }
   }
 }
 
-std::string Gethn() { return RunCommandOneLine("whoami", {}); }
-
-void ResetOptions() {
-  shoulduwuify = true;
-  noascii = false;
-  usepng = false;
-  hascolor = true;
-  Customascii = false;
-  asciidir.clear();
-  Asciiforced = false;
-  Forceddistro.clear();
-  Defaultconf = false;
-  Defaultcolor = false;
-  colorold = false;
-  Ishelp = false;
-}
+std::string Gethn() { return sys::RunCommandOneLine("whoami", {}); }
 
 }  // namespace utils

@@ -1,57 +1,59 @@
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
-// Run-wide options and start-up state. The option flags are written once by Initargs and
-// only read afterwards.
+#include "utils/state.hpp"
+
+// The command-line options and the start-up initialisation; the flags they set live in the
+// run state (utils/state.hpp).
 namespace utils {
 
-inline bool shoulduwuify = true;  // --nouwu clears it
-inline bool noascii = false;      // --noascii
-inline bool usepng = false;       // --usepng
-inline bool hascolor = true;      // --nocolor clears it
-inline bool Customascii = false;  // --ascii=PATH given
-inline std::string asciidir;      // that PATH, "~" expanded
-inline bool Asciiforced = false;  // --distro=ID given
-inline std::string Forceddistro;  // that ID, unchanged
-inline bool Defaultconf = false;  // --noconf
-inline bool Defaultcolor = false; // --nocolorconf
-inline bool colorold = false;     // --16color
-inline bool Ishelp = false;       // --help
+// One command-line option. A switch is matched as a whole argument and sets its flag; a value
+// option ("--ascii=") is matched by its beginning, sets its flag and keeps the text after "=".
+struct Option {
+  std::string_view name;
+  bool RunState::*flag;
+  bool setsTo;
+  std::string RunState::*value = nullptr;  // value options only
+  bool expandsHome = false;                // "~" in the value stands for /home/<user>
+  std::string_view help = {};              // its help line's description; empty: not listed
+};
 
-// The switches the parser accepts, matched as whole arguments.
-inline constexpr std::array<std::string_view, 8> kSwitches = {
-    "--nouwu", "--noascii", "--usepng", "--nocolor",
-    "--noconf", "--nocolorconf", "--16color", "--help"};
-
-// The options that carry a value after "=", matched by their beginning.
-inline constexpr std::array<std::string_view, 2> kValueOptions = {"--ascii=", "--distro="};
+// Every option the parser accepts, switches in help-text order, then the value options.
+inline constexpr Option kOptions[] = {
+    {"--nouwu", &RunState::shoulduwuify, false, nullptr, false, "turns off uwuifying"},
+    {"--usepng", &RunState::usepng, true, nullptr, false,
+     "uses a png (only supports arch and ubuntu rn)"},
+    {"--noascii", &RunState::noascii, true, nullptr, false, "turns off the ascii"},
+    {"--nocolor", &RunState::hascolor, false, nullptr, false, "no color."},
+    {"--noconf", &RunState::Defaultconf, true, nullptr, false,
+     "uses builtin config instead of looking for one in the filesystem"},
+    {"--nocolorconf", &RunState::Defaultcolor, true, nullptr, false,
+     "same thing but for color config :P"},
+    {"--16color", &RunState::colorold, true, nullptr, false, "uses escape codes instead of RGB"},
+    {"--help", &RunState::Ishelp, true, nullptr, false, "YOU LITERALLY FUCKING RAN IT RIGHT NOW"},
+    {"--ascii=", &RunState::Customascii, true, &RunState::asciidir, true},
+    {"--distro=", &RunState::Asciiforced, true, &RunState::Forceddistro, false},
+};
 
 // Exit status of a run stopped by an unrecognised option.
 inline constexpr int kUsageExitStatus = 2;
 
-// Colour file and its folder, and what the status queries made at start-up found there.
-// The query results are kept for the whole run and never refreshed.
-inline std::string colorconf;
-inline std::string folderconf;
-inline int existcolorconf = 0;   // 0 or the errno of the query
-inline int existfolderconf = 0;
+// The help text: the version line, then one line per option that has a description, the
+// name padded with blanks so that every description begins in the 19th column.
+std::string HelpText();
 
 // Start-up initialisation of the package: the colour-file paths from HOME and their two
 // status queries, made before anything is created.
 void Init();
 
 // Parses the arguments (argv[0] is the program's name; an empty vector means no arguments)
-// into the flags above. On an unrecognised option writes the unknown-argument message to
-// standard error and ends the process with kUsageExitStatus.
+// into the run state's option flags. On an unrecognised option writes the unknown-argument
+// message to standard error and ends the run with kUsageExitStatus (sys::RunEnd).
 void Initargs(int argc, char** argv);
 
 // The user name as `whoami` prints it, with every "\n" removed; empty when it can't run.
 std::string Gethn();
-
-// Puts every flag back to its initial value (tests only).
-void ResetOptions();
 
 }  // namespace utils

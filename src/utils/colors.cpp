@@ -1,11 +1,9 @@
 #include "utils/args.hpp"
-#include "utils/fs.hpp"
+#include "sys/fs.hpp"
 #include "utils/printing.hpp"
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 namespace utils {
-
-ColorTable colors;
 
 constexpr std::string_view defaultColorText =
     "red 255 38 116 \ngreen 16 210 117\nblue 104 174 212\nwhite 250 253 255";
@@ -13,54 +11,51 @@ constexpr std::string_view defaultColorText =
 constexpr std::string_view defaultColorText16 =
     "red 255 0 0 \ngreen 0 255 0\nblue 0 0 255\nwhite 255 255 255";
 
-bool colorFileCreated = false;
-bool colorFile16Done = false;
-
 std::string rgb(std::int64_t red, std::int64_t green, std::int64_t blue) {
   std::string sequence = "\x1b[38:2::";
-  sequence += DecimalText(red);
+  sequence += sys::DecimalText(red);
   sequence += ':';
-  sequence += DecimalText(green);
+  sequence += sys::DecimalText(green);
   sequence += ':';
-  sequence += DecimalText(blue);
+  sequence += sys::DecimalText(blue);
   sequence += 'm';
   return sequence;
 }
 
 ColorTable parseColors(std::string_view text) {
   ColorTable table;
-  for (std::string_view line : SplitAll(text, '\n')) {
+  for (std::string_view line : sys::SplitAll(text, '\n')) {
     if (line.empty()) continue;
-    std::vector<std::string_view> fields = SplitAll(line, ' ');
-    auto number = [&](std::size_t i) { return i < fields.size() ? ParseInt64(fields[i]) : 0; };
+    std::vector<std::string_view> fields = sys::SplitAll(line, ' ');
+    auto number = [&](std::size_t i) { return i < fields.size() ? sys::ParseInt64(fields[i]) : 0; };
     table[std::string(fields[0])] = rgb(number(1), number(2), number(3));
   }
   return table;
 }
 
 void Initcolor() {
-  if (IsMissing(existfolderconf)) MakeDirectory(folderconf);
-  if (IsMissing(existcolorconf)) {
-    colorFileCreated = CreateFileWhole(colorconf, defaultColorText) == 0;
+  if (sys::IsMissing(existfolderconf)) sys::MakeDirectory(folderconf);
+  if (sys::IsMissing(existcolorconf)) {
+    colorFileCreated = sys::CreateFileWhole(colorconf, defaultColorText) == 0;
   }
   if (Defaultcolor) {
     // The file's text would be thrown away unseen, so it is not read at all.
     colors = parseColors(defaultColorText);
     return;
   }
-  FileContents file = ReadWholeFile(colorconf);
+  sys::FileContents file = sys::ReadWholeFile(colorconf);
   colors = parseColors(file.error == 0 ? std::string_view(file.data) : std::string_view());
 }
 
 void writeColorFile16() {
-  if (!IsMissing(existcolorconf) || colorFile16Done) return;
+  if (!sys::IsMissing(existcolorconf) || colorFile16Done) return;
   // Every rewrite in a run would write the same bytes, so the first one is enough. Only a
   // file this run made is replaced; anything else found there now belongs to someone else.
   colorFile16Done = true;
   if (colorFileCreated) {
-    ReplaceFileWhole(colorconf, defaultColorText16);
+    sys::ReplaceFileWhole(colorconf, defaultColorText16);
   } else {
-    colorFileCreated = CreateFileWhole(colorconf, defaultColorText16) == 0;
+    colorFileCreated = sys::CreateFileWhole(colorconf, defaultColorText16) == 0;
   }
 }
 

@@ -3,17 +3,12 @@
 #include "asciiarts/asciiart.hpp"
 #include "data/data.hpp"
 #include "utils/args.hpp"
-#include "utils/fs.hpp"
-#include "utils/output.hpp"
+#include "sys/fs.hpp"
+#include "sys/output.hpp"
 #include "utils/printing.hpp"
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 namespace utils {
-
-std::vector<std::string> logoLines;
-std::int64_t logoWidth = 0;
-std::int64_t logoIndex = 0;
-bool isInProgressLine = false;
 
 void CutePrintInit() {
   // Asked in every run, whatever the options: a machine without os-release gets no banner.
@@ -22,7 +17,7 @@ void CutePrintInit() {
   if (noascii) logo.clear();
   if (usepng) logo = pngPlaceholder();
   if (Customascii) {
-    FileContents file = ReadWholeFile(asciidir);
+    sys::FileContents file = sys::ReadWholeFile(asciidir);
     logo = file.error == 0 ? std::move(file.data) : std::string();
   }
   measureLogo(logo);
@@ -31,9 +26,9 @@ void CutePrintInit() {
 void measureLogo(std::string_view text) {
   logoLines.clear();
   logoWidth = 0;
-  for (std::string_view line : SplitAll(text, '\n')) {
+  for (std::string_view line : sys::SplitAll(text, '\n')) {
     logoLines.emplace_back(line);
-    std::int64_t width = static_cast<std::int64_t>(CodePointCount(line)) + 2;
+    std::int64_t width = static_cast<std::int64_t>(sys::CodePointCount(line)) + 2;
     if (width > logoWidth) logoWidth = width;
   }
 }
@@ -45,33 +40,23 @@ void printLogoIfAtBeginningOfNewLine() {
   if (logoIndex < static_cast<std::int64_t>(logoLines.size())) {
     const std::string& line = logoLines[static_cast<std::size_t>(logoIndex)];
     cell = line;
-    cell.append(static_cast<std::size_t>(logoWidth) - CodePointCount(line), ' ');
+    cell.append(static_cast<std::size_t>(logoWidth) - sys::CodePointCount(line), ' ');
   } else {
     cell.assign(static_cast<std::size_t>(logoWidth), ' ');
   }
-  Out(cell);
+  sys::Out(cell);
   ++logoIndex;
 }
 
 void CuteNewLine() {
   printLogoIfAtBeginningOfNewLine();
   isInProgressLine = false;
-  Out("\n");
+  sys::Out("\n");
 }
 
 void CutePrintEnd() {
   while (logoIndex < static_cast<std::int64_t>(logoLines.size())) CuteNewLine();
   if (usepng) printPicture();
-}
-
-void ResetPrinting() {
-  colors.clear();
-  colorFileCreated = false;
-  colorFile16Done = false;
-  logoLines.clear();
-  logoWidth = 0;
-  logoIndex = 0;
-  isInProgressLine = false;
 }
 
 }  // namespace utils

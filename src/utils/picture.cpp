@@ -7,10 +7,10 @@
 #include "data/data.hpp"
 #include "images/images.hpp"
 #include "utils/args.hpp"
-#include "utils/base64.hpp"
-#include "utils/output.hpp"
+#include "sys/base64.hpp"
+#include "sys/output.hpp"
 #include "utils/printing.hpp"
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 namespace utils {
 
@@ -32,7 +32,7 @@ namespace {
 // more of the picture than one slice.
 void SendPicture(std::span<const unsigned char> picture) {
   // Input bytes per full output piece: a multiple of 3, so only the last slice is padded.
-  constexpr std::size_t kSlice = base64ChunkSize / 4 * 3;
+  constexpr std::size_t kSlice = sys::base64ChunkSize / 4 * 3;
   const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   auto address = [](const unsigned char* p) { return reinterpret_cast<std::uintptr_t>(p); };
   std::uintptr_t released = (address(picture.data()) + page - 1) & ~(page - 1);
@@ -43,7 +43,7 @@ void SendPicture(std::span<const unsigned char> picture) {
               MADV_RANDOM);
   }
   for (std::size_t offset = 0; offset < picture.size(); offset += kSlice) {
-    StreamBase64(picture.subspan(offset, std::min(kSlice, picture.size() - offset)), Out);
+    sys::StreamBase64(picture.subspan(offset, std::min(kSlice, picture.size() - offset)), sys::Out);
     std::uintptr_t done = address(picture.data() + std::min(offset + kSlice, picture.size())) & ~(page - 1);
     if (done > released) {
       ::madvise(reinterpret_cast<void*>(released), done - released, MADV_DONTNEED);
@@ -59,23 +59,23 @@ void printPicture() {
   // left open would put the picture's top edge one row too high.
   if (isInProgressLine) {
     isInProgressLine = false;
-    Out("\n");
+    sys::Out("\n");
   }
-  Out("\x1b" "7");
+  sys::Out("\x1b" "7");
   std::string up = "\x1b[";
-  up += DecimalText(logoIndex);
+  up += sys::DecimalText(logoIndex);
   up += 'A';
-  Out(up);
+  sys::Out(up);
   std::string header = "\x1b]1337;File=inline=1;width=";
-  header += DecimalText(pngWidth);
+  header += sys::DecimalText(pngWidth);
   header += ";height=";
-  header += DecimalText(pngHeight);
+  header += sys::DecimalText(pngHeight);
   header += ':';
-  Out(header);
+  sys::Out(header);
   // Looked up only now, after the header is out, so a failing os-release lookup ends the
   // run with the sequence visibly unterminated.
   SendPicture(images::DistroImages(getcustomizeddistro()));
-  Out("\a\x1b" "8");
+  sys::Out("\a\x1b" "8");
 }
 
 }  // namespace utils

@@ -3,33 +3,21 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "utils/state.hpp"
+
 // Styled output: the colour table, styled segments, the logo column, picture mode and the
-// uwu transform. Everything goes to standard output through utils::Out, piece by piece.
+// uwu transform. Everything goes to standard output through sys::Out, piece by piece.
 namespace utils {
 
 // --- Colours -----------------------------------------------------------------------------
-
-// Colour name (compared byte for byte) to its 24-bit foreground escape sequence.
-using ColorTable = std::unordered_map<std::string, std::string>;
-
-// The colour table of the run: empty at start, filled once by Initcolor.
-extern ColorTable colors;
 
 // The colour file's text written when the file is missing, and used under --nocolorconf.
 extern const std::string_view defaultColorText;
 
 // The colour file's text the 16-colour mode writes over a colour file this run created.
 extern const std::string_view defaultColorText16;
-
-// True once Initcolor has created the colour file in this run (only ever that file is
-// rewritten by the 16-colour mode); false when it existed or could not be made.
-extern bool colorFileCreated;
-
-// True once the 16-colour mode has dealt with the colour file in this run.
-extern bool colorFile16Done;
 
 // "ESC[38:2::R:G:Bm" with the three values in decimal, unclamped; never fails.
 std::string rgb(std::int64_t red, std::int64_t green, std::int64_t blue);
@@ -73,24 +61,12 @@ void CutePrint(std::string_view message, std::string_view format);
 
 // --- Logo column -------------------------------------------------------------------------
 
-// The logo text cut at every "\n"; set by CutePrintInit.
-extern std::vector<std::string> logoLines;
-
-// Width of the logo column in code points: the longest logo line plus 2.
-extern std::int64_t logoWidth;
-
-// Output lines begun so far, which is also the index of the next logo line.
-extern std::int64_t logoIndex;
-
-// True from the current line's logo cell until the line is ended.
-extern bool isInProgressLine;
-
 // Size of the picture, in character cells, and of the placeholder block that leaves it room.
 inline constexpr std::int64_t pngWidth = 12;
 inline constexpr std::int64_t pngHeight = 12;
 
 // Chooses the logo text (--ascii= over --usepng over --noascii over --distro= over the
-// os-release ID, which is looked up in every run) and measures it. Ends the process when
+// os-release ID, which is looked up in every run) and measures it. Ends the run when
 // /etc/os-release can't be read; an unreadable --ascii= file gives an empty logo.
 void CutePrintInit();
 
@@ -107,17 +83,13 @@ void CuteNewLine();
 // in picture mode. Write errors are ignored.
 void CutePrintEnd();
 
-// Puts the colour table, the colour-file tracking and the logo column back to their initial
-// values (tests only).
-void ResetPrinting();
-
 // --- Picture mode ------------------------------------------------------------------------
 
 // The placeholder logo of picture mode: pngWidth + 1 blanks and pngHeight line feeds.
 std::string pngPlaceholder();
 
 // The picture key: Forceddistro under --distro=, else the os-release ID read now (ending
-// the process when /etc/os-release can't be read).
+// the run when /etc/os-release can't be read).
 std::string getcustomizeddistro();
 
 // Moves the cursor up to the banner's first row and sends the distribution's picture as an

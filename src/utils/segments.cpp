@@ -2,9 +2,9 @@
 
 #include "constants/constants.hpp"
 #include "utils/args.hpp"
-#include "utils/output.hpp"
+#include "sys/output.hpp"
 #include "utils/printing.hpp"
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 namespace utils {
 namespace {
@@ -24,7 +24,7 @@ std::string_view basicColorCode(std::string_view format) {
 
 Format parseFormat(std::string_view format) {
   Format result;
-  for (std::string_view code : SplitAll(format, '|')) {
+  for (std::string_view code : sys::SplitAll(format, '|')) {
     if (hascolor) {
       if (auto found = colors.find(std::string(code)); found != colors.end()) {
         result.colorFormat += found->second;
@@ -34,7 +34,7 @@ Format parseFormat(std::string_view format) {
     if (code.starts_with(kWidthPrefix)) {
       // The byte after "space" is a separator of any kind; the number starts after it.
       std::size_t start = kWidthPrefix.size() + 1;
-      result.spaces = code.size() > start ? ParseInt64(code.substr(start)) : 0;
+      result.spaces = code.size() > start ? sys::ParseInt64(code.substr(start)) : 0;
       return result;
     }
     if (code == "italic") {
@@ -47,7 +47,7 @@ Format parseFormat(std::string_view format) {
       std::string message = "Unknown format code:  ";
       message += code;
       message += '\n';
-      Err(message);
+      sys::Err(message);
     }
   }
   return result;
@@ -68,14 +68,14 @@ void CutePrint(std::string_view message, std::string_view format) {
     out += text;
     out += kReset;
     out.append(static_cast<std::size_t>(padding), ' ');
-    Out(out);
+    sys::Out(out);
     return;
   }
   writeColorFile16();
   std::string_view code = hascolor ? basicColorCode(format) : std::string_view();
   if (code.empty()) {
     // Without a colour to wrap it in, the segment is still shown, just unstyled.
-    Out(text);
+    sys::Out(text);
     return;
   }
   out.reserve(text.size() + 12);
@@ -84,7 +84,7 @@ void CutePrint(std::string_view message, std::string_view format) {
   out += 'm';
   out += text;
   out += "\x1b[m";
-  Out(out);
+  sys::Out(out);
 }
 
 }  // namespace utils

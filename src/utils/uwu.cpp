@@ -2,7 +2,7 @@
 
 #include "constants/constants.hpp"
 #include "utils/printing.hpp"
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 namespace utils {
 namespace {
@@ -22,7 +22,7 @@ std::string replaceAll(std::string_view word, char from, std::string_view to) {
 }
 
 std::string uwuWord(std::string_view word) {
-  std::string lower = LowerCase(word);
+  std::string lower = sys::LowerCase(word);
   for (const constants::NameChange& change : constants::Namechanges) {
     if (lower == change.word) return std::string(change.replacement);
   }
@@ -43,7 +43,7 @@ std::string uwuify(std::string_view message) {
   std::string out;
   out.reserve(message.size());
   bool first = true;
-  for (std::string_view word : SplitAll(message, ' ')) {
+  for (std::string_view word : sys::SplitAll(message, ' ')) {
     if (!first) out += ' ';
     first = false;
     out += uwuWord(word);

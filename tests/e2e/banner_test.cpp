@@ -13,6 +13,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
 
 // The expected output stored under expected/. With GLIMMERPAW_UPDATE_EXPECTED=1 in the
 // environment the file is rewritten from `actual` instead (review the diff before committing).
@@ -48,9 +49,11 @@ TEST_F(BannerTest, DefaultBannerWithACustomLogo) {
   ASSERT_EQ(result.status, 0) << result;
   EXPECT_EQ(result.out, Expected("default-custom-logo.out", result.out)) << result;
   EXPECT_EQ(result.err, "");
-  // whoami runs once for the "--ascii=" value, then once for the keyword.
-  EXPECT_THAT(result.calls,
-              ElementsAre("whoami", "whoami", "uname -n", "fakesh --version", "wmctrl -m"));
+  // whoami runs once for the "--ascii=" value, then the layout's tools start together.
+  ASSERT_FALSE(result.calls.empty());
+  EXPECT_EQ(result.calls.front(), "whoami");
+  EXPECT_THAT(std::vector<std::string>(result.calls.begin() + 1, result.calls.end()),
+              UnorderedElementsAre("whoami", "uname -n", "fakesh --version", "wmctrl -m"));
 }
 
 TEST_F(BannerTest, DefaultBannerWithABuiltInLogo) {
@@ -134,8 +137,8 @@ TEST_F(BannerTest, EveryKeywordThroughFixturesAndFakeTools) {
             "  {UNKNOWN KEYWORD: gpu}\x1b[0m\n"
             "  {UNKNOWN KEYWORD: distro }\x1b[0m\n")
       << result;
-  EXPECT_THAT(result.calls, ElementsAre("whoami", "uname -n", "uname -srm", "lspci -v",
-                                        "fakesh --version", "wmctrl -m"));
+  EXPECT_THAT(result.calls, UnorderedElementsAre("whoami", "uname -n", "uname -srm", "lspci -v",
+                                                 "fakesh --version", "wmctrl -m"));
 }
 
 TEST_F(BannerTest, ForcedDistroIsShownAsGiven) {

@@ -3,13 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "folder.hpp"
 #include "harness.hpp"
 
 // What the fault-injection tests share: the configuration files as a fresh account gets them,
@@ -108,6 +113,21 @@ inline e2e::Run ConfiguredRun(std::string layout) {
   run.homeFiles[kLayoutFile] = e2e::File(std::move(layout));
   run.homeFiles[kColorFile] = e2e::File(kUserColors);
   return run;
+}
+
+// Waits up to two seconds for `pid` to have ended (gone, or dead and waiting to be reaped).
+inline bool Ended(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::optional<std::string> stat = e2e::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t name = stat ? stat->rfind(") ") : std::string::npos;
+    if (name != std::string::npos && name + 2 < stat->size()) {
+      char state = (*stat)[name + 2];
+      if (state == 'Z' || state == 'X') return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 }  // namespace faults

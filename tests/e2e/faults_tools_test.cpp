@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"Hangs", "wm", "wmctrl", "sleep 60", "", true},
         ToolCase{"HangsAfterPrinting", "wm", "wmctrl", "echo 'Name: slowwm'; sleep 60", "slowwm",
                  true},
-        ToolCase{"PrintsWithoutEnd", "wm", "wmctrl", "yes 'Name: loudwm'", "loudwm", true},
+        // Stopped at the output cap, long before its time limit.
+        ToolCase{"PrintsWithoutEnd", "wm", "wmctrl", "yes 'Name: loudwm'", "loudwm", false},
         ToolCase{"PrintsAHundredMegabytes", "wm", "wmctrl",
                  "echo 'Name: bigwm'; head -c 100000000 /dev/zero", "bigwm", false},
         ToolCase{"PrintsInvalidUtf8", "username", "whoami", "printf '\\377\\376me\\300\\n'",
@@ -78,21 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"ShellHangs", "shell", "hangsh", "sleep 60", "hangsh ", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Waits up to two seconds for `pid` to have ended (gone, or dead and waiting to be reaped).
-bool Ended(pid_t pid) {
-  for (int i = 0; i < 200; ++i) {
-    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
-    std::optional<std::string> stat = e2e::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    std::size_t name = stat ? stat->rfind(") ") : std::string::npos;
-    if (name != std::string::npos && name + 2 < stat->size()) {
-      char state = (*stat)[name + 2];
-      if (state == 'Z' || state == 'X') return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 TEST_F(ToolFaultTest, HungToolIsKilledWithWhatItStarted) {
   e2e::Run run = faults::ConfiguredRun("infoln red wm");
   // The child's number goes to HOME, where the test can read it afterwards.
@@ -104,22 +90,33 @@ TEST_F(ToolFaultTest, HungToolIsKilledWithWhatItStarted) {
   ASSERT_TRUE(child.has_value());
   pid_t pid = static_cast<pid_t>(std::stol(*child));
   ASSERT_GT(pid, 1);
-  EXPECT_TRUE(Ended(pid)) << "the tool's child " << pid << " is still running";
+  EXPECT_TRUE(faults::Ended(pid)) << "the tool's child " << pid << " is still running";
 }
 
 // Every tool of the default layout hangs: the run waits out each one's limit, no more.
-TEST_F(ToolFaultTest, EveryToolHangingCostsOneLimitEach) {
-  e2e::Run run;
-  run.args = {"--noascii"};
-  for (const char* tool : {"whoami", "uname", "wmctrl", "hangsh"}) run.tools[tool] = "sleep 60";
-  run.env["SHELL"] = "@TOOLS@/hangsh";
-  run.timeout = std::chrono::seconds(60);
-  faults::Timed timed = faults::TimedRun(run);
-  EXPECT_EQ(timed.result.status, 0) << timed.result;
-  EXPECT_EQ(std::count(timed.result.out.begin(), timed.result.out.end(), '\n'), 8)
-      << timed.result;
-  EXPECT_GE(timed.elapsed, 4 * faults::kToolLimit - std::chrono::milliseconds(400));
-  EXPECT_LT(timed.elapsed, 4 * faults::kToolLimit + faults::kSlack);
+TEST_F(ToolFaultTest, HungToolsTogetherCostOneLimit) {
+  struct Case {
+    const char* name;
+    const char* layout;  // empty: the default layout
+  };
+  const Case cases[] = {
+      {"default layout", ""},
+      {"five hung tools", "infoln red username\ninfoln red hostname\ninfoln red kernelname\n"
+                          "infoln red wm\ninfoln red shell"},
+  };
+  for (const Case& c : cases) {
+    e2e::Run run = *c.layout ? faults::ConfiguredRun(c.layout) : e2e::Run{};
+    run.args = {"--noascii"};
+    for (const char* tool : {"whoami", "uname", "wmctrl", "hangsh"}) run.tools[tool] = "sleep 60";
+    run.env["SHELL"] = "@TOOLS@/hangsh";
+    run.timeout = std::chrono::seconds(60);
+    faults::Timed timed = faults::TimedRun(run);
+    EXPECT_EQ(timed.result.status, 0) << c.name << timed.result;
+    EXPECT_EQ(std::count(timed.result.out.begin(), timed.result.out.end(), '\n'), *c.layout ? 5 : 8)
+        << c.name << timed.result;
+    EXPECT_GE(timed.elapsed, faults::kToolLimit - std::chrono::milliseconds(100)) << c.name;
+    EXPECT_LT(timed.elapsed, faults::kToolLimit + faults::kSlack) << c.name;
+  }
 }
 
 // --- Standard output --------------------------------------------------------------------

@@ -149,7 +149,8 @@ TEST_P(IgnoredArgumentTest, RunGoesOnAsIfTheyWereAbsent) {
   EXPECT_EQ(result.out, plain.out);
   EXPECT_EQ(result.err, plain.err);
   EXPECT_EQ(result.created, plain.created);
-  EXPECT_EQ(result.calls, plain.calls);
+  // The layout's tools start together, so only the set of calls is fixed, not their order.
+  EXPECT_THAT(result.calls, ::testing::UnorderedElementsAreArray(plain.calls));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IgnoredArgumentTest,
@@ -234,8 +235,8 @@ TEST_F(StartupTest, FreshAccountGetsItsConfigurationAndTheDefaultLayoutsProbes) 
   EXPECT_EQ(result.err, "");
   EXPECT_THAT(result.created, ElementsAre(".config/", ".config/glimmerpaw/",
                                           ".config/glimmerpaw/colors", ".config/glimmerpaw/conf"));
-  // The default layout's tools, in layout order: user, host, window manager.
-  EXPECT_THAT(result.calls, ElementsAre("whoami", "uname -n", "wmctrl -m"));
+  // The default layout's tools: user, host, window manager (started together).
+  EXPECT_THAT(result.calls, ::testing::UnorderedElementsAre("whoami", "uname -n", "wmctrl -m"));
 }
 
 struct UmaskCase {

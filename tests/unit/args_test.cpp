@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "support/scoped_env.hpp"
+#include "sys/output.hpp"
+#include "sys/runend.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tool_path.hpp"
 
@@ -14,16 +16,31 @@ namespace {
 
 using testsupport::TempDir;
 
+// Sends what Out and Err write into `written` as "FD:TEXT" pieces for the scope's lifetime.
+class ScopedSink {
+ public:
+  explicit ScopedSink(std::string& written) {
+    target_ = &written;
+    sys::SetOutputSink([](int fd, std::string_view text) {
+      *target_ += std::to_string(fd) + ":" + std::string(text);
+    });
+  }
+  ~ScopedSink() { sys::SetOutputSink(nullptr); }
+
+ private:
+  static inline std::string* target_ = nullptr;
+};
+
 // Runs Initargs on the given arguments (the program name is added) from fresh flags, with a
 // fake `whoami` that prints "alice".
 class InitargsTest : public testsupport::ToolPathTest {
  protected:
   void SetUp() override {
-    utils::ResetOptions();
+    utils::ResetRunState();
     tools_.WriteScript("whoami", "echo alice\n");
     OnlyFakeTools();
   }
-  void TearDown() override { utils::ResetOptions(); }
+  void TearDown() override { utils::ResetRunState(); }
 
   static void Parse(std::vector<std::string> args) {
     args.insert(args.begin(), "glimmerpaw");
@@ -90,7 +107,7 @@ TEST_F(InitargsTest, AsciiPathExpandsEveryTildeToTheUsersHome) {
       {"--ascii=", ""},
   };
   for (const Case& c : cases) {
-    utils::ResetOptions();
+    utils::ResetRunState();
     Parse({"--noascii", c.arg, "--nocolor"});
     EXPECT_TRUE(utils::Customascii);
     EXPECT_EQ(utils::asciidir, c.path) << c.arg;
@@ -111,13 +128,21 @@ TEST_F(InitargsTest, AsciiRunsWhoamiOnceEvenWithoutTilde) {
   EXPECT_EQ(tools_.Read("count"), "run\n");
 }
 
-using InitargsDeathTest = InitargsTest;
-
-TEST_F(InitargsDeathTest, UnknownOptionsEndTheRunWithUsageStatus) {
+TEST_F(InitargsTest, UnknownOptionsEndTheRunWithUsageStatus) {
   for (std::string arg : {"--", "--HELP", "--help=yes", "--no-uwu", "--distro", "--ascii", "--bogus"}) {
-    EXPECT_EXIT(Parse({"--nouwu", arg, "--help"}), ::testing::ExitedWithCode(2),
-                "^unknown argument: " + std::string(arg) + "\\. please run --help for help\n$")
-        << arg;
+    utils::ResetRunState();
+    std::string written;
+    ScopedSink sink(written);
+    int status = -1;
+    try {
+      Parse({"--nouwu", arg, "--help"});
+    } catch (const sys::RunEnd& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, 2) << arg;
+    EXPECT_EQ(written, "2:unknown argument: " + arg + ". please run --help for help\n") << arg;
+    // The arguments after the unknown one are never looked at.
+    EXPECT_FALSE(utils::Ishelp) << arg;
   }
 }
 

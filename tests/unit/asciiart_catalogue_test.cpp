@@ -10,7 +10,7 @@
 
 #include "asciiarts/asciiart.hpp"
 #include "support/asciiart_files.hpp"
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 namespace {
 
@@ -146,7 +146,7 @@ TEST(AsciiCatalogue, EveryFileHasItsMeasures) {
 
     for (std::size_t i = 0; i < contents.size();) {
       char32_t c = 0;
-      int n = utils::DecodeUtf8(contents.substr(i), c);
+      int n = sys::DecodeUtf8(contents.substr(i), c);
       if (n <= 0 || c == static_cast<char32_t>(-1)) {
         ADD_FAILURE() << "invalid UTF-8 at byte " << i;
         break;
@@ -197,7 +197,7 @@ TEST(AsciiCatalogue, ManjaroBlocksAreBlanksAndOneFace) {
   EXPECT_EQ(names["NORMAL"], 20);
   EXPECT_EQ(names["BLACK"], 1);
 
-  std::vector<std::string_view> rows = utils::SplitAll(contents, '\n');
+  std::vector<std::string_view> rows = sys::SplitAll(contents, '\n');
   ASSERT_EQ(rows.size(), std::size(wantOpens));
   int faces = 0;
   for (std::size_t r = 0; r < rows.size(); ++r) {

@@ -1,4 +1,4 @@
-#include "utils/base64.hpp"
+#include "sys/base64.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ void Collect(std::string_view piece) { pieces.emplace_back(piece); }
 
 std::string Encode(std::string_view text) {
   pieces.clear();
-  utils::StreamBase64({reinterpret_cast<const unsigned char*>(text.data()), text.size()}, Collect);
+  sys::StreamBase64({reinterpret_cast<const unsigned char*>(text.data()), text.size()}, Collect);
   std::string all;
   for (const std::string& p : pieces) all += p;
   return all;
@@ -81,7 +81,7 @@ TEST(StreamBase64, RoundTripsEveryByteAndLength) {
 }
 
 TEST(StreamBase64, WritesInBoundedPieces) {
-  const std::size_t chunk = utils::base64ChunkSize;
+  const std::size_t chunk = sys::base64ChunkSize;
   // Sizes around whole pieces: exactly one, one and a padded group, several and a bit.
   const std::size_t sizes[] = {chunk / 4 * 3, chunk / 4 * 3 + 1, chunk / 4 * 3 * 3 + 2};
   for (std::size_t size : sizes) {

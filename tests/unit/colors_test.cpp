@@ -10,7 +10,7 @@
 #include "support/printing_fixture.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
-#include "utils/fs.hpp"
+#include "sys/fs.hpp"
 
 namespace {
 
@@ -110,7 +110,7 @@ class InitcolorTest : public testsupport::PrintingTest {
   }
   std::string ColorFile() const { return home_.Read(".config/glimmerpaw/colors"); }
   bool ColorFileExists() const {
-    return utils::QueryStatus(home_.path() + "/.config/glimmerpaw/colors") == 0;
+    return sys::QueryStatus(home_.path() + "/.config/glimmerpaw/colors") == 0;
   }
 
   TempDir home_;
@@ -171,7 +171,7 @@ TEST_F(InitcolorTest, MissingParentsLeaveNothingBehind) {
   utils::Initcolor();
   EXPECT_TRUE(utils::colors.empty());
   EXPECT_FALSE(utils::colorFileCreated);
-  EXPECT_TRUE(utils::IsMissing(utils::QueryStatus(home_.path() + "/.config")));
+  EXPECT_TRUE(sys::IsMissing(sys::QueryStatus(home_.path() + "/.config")));
 }
 
 TEST_F(InitcolorTest, FileAppearingAfterTheStartupQueryIsNeverTouched) {

@@ -30,24 +30,26 @@ TEST_F(CommandProbeTest, UnamePassesTheOptionAsOneArgument) {
   EXPECT_EQ(data::Unamebs("-srm"), "Linux 6.1.0-amd64 x86_64");
 }
 
-TEST_F(CommandProbeTest, WindowManagerFromTheFirstLineWithoutNameLabels) {
+TEST(ParseWM, FirstLineWithoutNameLabels) {
   struct Case {
     std::string_view name;
-    std::string output;  // printed by the fake wmctrl, as a printf format
+    std::string_view output;
     std::string_view wm;
   };
   const Case cases[] = {
-      {"usual", "Name: Openbox\\nClass: N/A\\nPID: 12\\n", "Openbox"},
-      {"label in the middle", "WM Name: Foo Name: Bar\\nName: Later\\n", "WM Foo Bar"},
-      {"removal does not rescan", "NName: ame: x\\n", "Name: x"},
+      {"usual", "Name: Openbox\nClass: N/A\nPID: 12\n", "Openbox"},
+      {"label in the middle", "WM Name: Foo Name: Bar\nName: Later\n", "WM Foo Bar"},
+      {"removal does not rescan", "NName: ame: x\n", "Name: x"},
       {"no newline", "Name: Solo", "Solo"},
-      {"first line empty", "\\nName: Second\\n", ""},
+      {"first line empty", "\nName: Second\n", ""},
       {"nothing", "", ""},
   };
-  for (const Case& c : cases) {
-    tools_.WriteScript("wmctrl", "[ \"$#\" = 1 ] && [ \"$1\" = -m ] || exit 1\nprintf '" + c.output + "'\n");
-    EXPECT_EQ(data::GetWM(), c.wm) << c.name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(data::ParseWM(c.output), c.wm) << c.name;
+}
+
+TEST_F(CommandProbeTest, WindowManagerAsksWmctrlWithOneOption) {
+  tools_.WriteScript("wmctrl", "[ \"$#\" = 1 ] && [ \"$1\" = -m ] || exit 1\nprintf 'Name: Openbox\\nPID: 1\\n'\n");
+  EXPECT_EQ(data::GetWM(), "Openbox");
   tools_.WriteScript("wmctrl", "echo 'Cannot open display.' >&2; exit 1\n");
   EXPECT_EQ(data::GetWM(), "");
 }

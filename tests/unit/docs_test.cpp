@@ -28,8 +28,8 @@ std::string ReadSourceFile(std::string_view relative) {
 }
 
 Names AcceptedOptions() {
-  Names all(utils::kSwitches.begin(), utils::kSwitches.end());
-  all.insert(utils::kValueOptions.begin(), utils::kValueOptions.end());
+  Names all;
+  for (const utils::Option& option : utils::kOptions) all.emplace(option.name);
   return all;
 }
 
@@ -177,8 +177,9 @@ TEST_P(Completion, OffersEveryAcceptedOption) {
 TEST_P(Completion, OffersNoOptionTheParserRejects) {
   // A value option may also be named without its "=" where the script matches it.
   Names known = AcceptedOptions();
-  for (std::string_view option : utils::kValueOptions)
-    known.emplace(option.substr(0, option.size() - 1));
+  for (const utils::Option& option : utils::kOptions) {
+    if (option.value) known.emplace(option.name.substr(0, option.name.size() - 1));
+  }
   for (const std::string& option : Offered(ReadSourceFile(GetParam().path)))
     EXPECT_TRUE(known.contains(option)) << GetParam().shell << " offers " << option;
 }

@@ -1,4 +1,4 @@
-#include "utils/fs.hpp"
+#include "sys/fs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,31 +18,31 @@ using testsupport::Entries;
 using testsupport::TempDir;
 
 TEST(PathHelpers, DirNameAndBaseName) {
-  EXPECT_EQ(utils::DirName("/home/alice/.config/glimmerpaw/colors"), "/home/alice/.config/glimmerpaw");
-  EXPECT_EQ(utils::DirName("/.config/glimmerpaw/colors"), "/.config/glimmerpaw");
-  EXPECT_EQ(utils::DirName("//home//a/./b/../.config/glimmerpaw/conf"), "/home/a/.config/glimmerpaw");
-  EXPECT_EQ(utils::DirName("/x"), "/");
-  EXPECT_EQ(utils::DirName("rel/x"), "rel");
-  EXPECT_EQ(utils::DirName("x"), ".");
-  EXPECT_EQ(utils::DirName("/../x"), "/");
-  EXPECT_EQ(utils::BaseName("/usr/bin/zsh"), "zsh");
-  EXPECT_EQ(utils::BaseName("/usr/bin/zsh///"), "zsh");
-  EXPECT_EQ(utils::BaseName("zsh"), "zsh");
-  EXPECT_EQ(utils::BaseName("///"), "/");
-  EXPECT_EQ(utils::BaseName(""), ".");
+  EXPECT_EQ(sys::DirName("/home/alice/.config/glimmerpaw/colors"), "/home/alice/.config/glimmerpaw");
+  EXPECT_EQ(sys::DirName("/.config/glimmerpaw/colors"), "/.config/glimmerpaw");
+  EXPECT_EQ(sys::DirName("//home//a/./b/../.config/glimmerpaw/conf"), "/home/a/.config/glimmerpaw");
+  EXPECT_EQ(sys::DirName("/x"), "/");
+  EXPECT_EQ(sys::DirName("rel/x"), "rel");
+  EXPECT_EQ(sys::DirName("x"), ".");
+  EXPECT_EQ(sys::DirName("/../x"), "/");
+  EXPECT_EQ(sys::BaseName("/usr/bin/zsh"), "zsh");
+  EXPECT_EQ(sys::BaseName("/usr/bin/zsh///"), "zsh");
+  EXPECT_EQ(sys::BaseName("zsh"), "zsh");
+  EXPECT_EQ(sys::BaseName("///"), "/");
+  EXPECT_EQ(sys::BaseName(""), ".");
 }
 
 TEST(QueryStatus, TellsMissingFromOtherFailures) {
   TempDir dir;
-  EXPECT_EQ(utils::QueryStatus(dir.path()), 0);
-  EXPECT_TRUE(utils::IsMissing(utils::QueryStatus(dir.path() + "/nope")));
+  EXPECT_EQ(sys::QueryStatus(dir.path()), 0);
+  EXPECT_TRUE(sys::IsMissing(sys::QueryStatus(dir.path() + "/nope")));
   dir.Write("file", "x");
   // A file where a directory is expected is ENOTDIR: present, not missing.
-  int notDir = utils::QueryStatus(dir.path() + "/file/sub");
+  int notDir = sys::QueryStatus(dir.path() + "/file/sub");
   EXPECT_NE(notDir, 0);
-  EXPECT_FALSE(utils::IsMissing(notDir));
+  EXPECT_FALSE(sys::IsMissing(notDir));
   ASSERT_EQ(symlink("dangling-target", (dir.path() + "/link").c_str()), 0);
-  EXPECT_TRUE(utils::IsMissing(utils::QueryStatus(dir.path() + "/link")));
+  EXPECT_TRUE(sys::IsMissing(sys::QueryStatus(dir.path() + "/link")));
 }
 
 TEST(ReadWholeFile, ReadsEverythingAndReportsTheStep) {
@@ -50,20 +50,20 @@ TEST(ReadWholeFile, ReadsEverythingAndReportsTheStep) {
   std::string big(3 << 20, 'q');
   big[12345] = '\0';
   dir.Write("big", big);
-  utils::FileContents file = utils::ReadWholeFile(dir.path() + "/big");
+  sys::FileContents file = sys::ReadWholeFile(dir.path() + "/big");
   EXPECT_EQ(file.error, 0);
   EXPECT_EQ(file.data, big);
 
-  utils::FileContents missing = utils::ReadWholeFile(dir.path() + "/missing");
+  sys::FileContents missing = sys::ReadWholeFile(dir.path() + "/missing");
   EXPECT_EQ(missing.error, ENOENT);
   EXPECT_TRUE(missing.failedAtOpen);
 
-  utils::FileContents directory = utils::ReadWholeFile(dir.path());
+  sys::FileContents directory = sys::ReadWholeFile(dir.path());
   EXPECT_EQ(directory.error, EISDIR);
   EXPECT_FALSE(directory.failedAtOpen);
   EXPECT_EQ(directory.data, "");
 
-  utils::FileContents proc = utils::ReadWholeFile("/proc/self/status");
+  sys::FileContents proc = sys::ReadWholeFile("/proc/self/status");
   EXPECT_EQ(proc.error, 0);
   EXPECT_NE(proc.data.find("VmRSS"), std::string::npos);  // size 0 in stat, yet read whole
 }
@@ -72,7 +72,7 @@ TEST(CreateFileWhole, CreatesOnlyWhenMissingAndLeavesNoTemporary) {
   TempDir dir;
   std::string path = dir.path() + "/conf";
   mode_t old = umask(022);
-  EXPECT_EQ(utils::CreateFileWhole(path, "hello"), 0);
+  EXPECT_EQ(sys::CreateFileWhole(path, "hello"), 0);
   umask(old);
   EXPECT_EQ(dir.Read("conf"), "hello");
   struct stat st;
@@ -80,28 +80,28 @@ TEST(CreateFileWhole, CreatesOnlyWhenMissingAndLeavesNoTemporary) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 
   // An existing file is never truncated or rewritten.
-  EXPECT_EQ(utils::CreateFileWhole(path, "other"), EEXIST);
+  EXPECT_EQ(sys::CreateFileWhole(path, "other"), EEXIST);
   EXPECT_EQ(dir.Read("conf"), "hello");
   EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"conf"});
 
   // A folder that does not exist: nothing created anywhere.
-  EXPECT_EQ(utils::CreateFileWhole(dir.path() + "/no/conf", "x"), ENOENT);
+  EXPECT_EQ(sys::CreateFileWhole(dir.path() + "/no/conf", "x"), ENOENT);
   EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"conf"});
 }
 
 TEST(ReplaceFileWhole, SwapsContentsInOneStep) {
   TempDir dir;
   dir.Write("colors", "0123456789 long old text");
-  EXPECT_EQ(utils::ReplaceFileWhole(dir.path() + "/colors", "new"), 0);
+  EXPECT_EQ(sys::ReplaceFileWhole(dir.path() + "/colors", "new"), 0);
   EXPECT_EQ(dir.Read("colors"), "new");
   EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"colors"});
 }
 
 TEST(MakeDirectory, OneLevelOnly) {
   TempDir dir;
-  EXPECT_EQ(utils::MakeDirectory(dir.path() + "/a/b"), ENOENT);
-  EXPECT_EQ(utils::MakeDirectory(dir.path() + "/a"), 0);
-  EXPECT_EQ(utils::MakeDirectory(dir.path() + "/a"), EEXIST);
+  EXPECT_EQ(sys::MakeDirectory(dir.path() + "/a/b"), ENOENT);
+  EXPECT_EQ(sys::MakeDirectory(dir.path() + "/a"), 0);
+  EXPECT_EQ(sys::MakeDirectory(dir.path() + "/a"), EEXIST);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/args.hpp"
-#include "utils/output.hpp"
+#include "sys/output.hpp"
 #include "utils/printing.hpp"
 
 namespace {
@@ -26,7 +26,7 @@ void Capture(int fd, std::string_view text) { (fd == 1 ? out : err) += text; }
 
 std::string FakeDistro() {
   probeCalls.push_back("distro");
-  utils::Out("[probe]");
+  sys::Out("[probe]");
   return "Arch Linux";
 }
 std::string FakeUser() {
@@ -41,21 +41,19 @@ const InfoGetter kFakeGetters[] = {{"distro", FakeDistro}, {"username", FakeUser
 class LayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    utils::ResetOptions();
-    utils::ResetPrinting();
+    utils::ResetRunState();
     utils::shoulduwuify = false;
     utils::measureLogo("");
     out.clear();
     err.clear();
     probeCalls.clear();
-    utils::SetOutputSink(Capture);
+    sys::SetOutputSink(Capture);
     SetInfoGetters(kFakeGetters);
   }
   void TearDown() override {
     SetInfoGetters({});
-    utils::SetOutputSink(nullptr);
-    utils::ResetPrinting();
-    utils::ResetOptions();
+    sys::SetOutputSink(nullptr);
+    utils::ResetRunState();
   }
 };
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Bytes = utils::AddressBytes;
+using Bytes = sys::AddressBytes;
 
 Bytes Mapped(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
   return {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, a, b, c, d};

@@ -7,7 +7,7 @@
 #include "data/data.hpp"
 #include "support/printing_fixture.hpp"
 #include "support/temp_dir.hpp"
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST_F(LogoTest, OpenLastLine) {
   EXPECT_EQ(Stdout(), "A  x\x1b[0m\nB  \n");
 
   // Logo used up: the banner ends without a final line feed.
-  utils::ResetPrinting();
+  utils::ResetRunState();
   ClearCaptured();
   utils::measureLogo("A");
   utils::CutePrint("x", "*");
@@ -114,7 +114,7 @@ TEST_F(LogoTest, CellIsOneWrite) {
 // The logo lines CutePrintInit must arrive at for a logo text.
 std::vector<std::string> LinesOf(std::string_view text) {
   std::vector<std::string> lines;
-  for (std::string_view line : utils::SplitAll(text, '\n')) lines.emplace_back(line);
+  for (std::string_view line : sys::SplitAll(text, '\n')) lines.emplace_back(line);
   return lines;
 }
 
@@ -143,8 +143,7 @@ TEST_F(LogoTest, InitPrecedence) {
       {false, false, true, missing, ""},
   };
   for (const Case& c : cases) {
-    utils::ResetOptions();
-    utils::ResetPrinting();
+    utils::ResetRunState();
     utils::Asciiforced = c.forceDistro;
     utils::Forceddistro = c.forceDistro ? "zorp-forced" : "";
     utils::noascii = c.noascii;
@@ -158,7 +157,7 @@ TEST_F(LogoTest, InitPrecedence) {
   }
   EXPECT_EQ(Stdout(), "") << "nothing is printed while choosing the logo";
 
-  utils::ResetOptions();
+  utils::ResetRunState();
   utils::Customascii = true;
   utils::asciidir = custom;
   utils::CutePrintInit();

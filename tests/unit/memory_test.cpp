@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/data.hpp"
+#include "sys/runend.hpp"
 #include "support/isolated_child.hpp"
 #include "support/temp_dir.hpp"
 
@@ -148,8 +149,12 @@ TEST_F(GetMemoryTest, UnopenableFileEndsTheRunWithOneLine) {
     // An empty tmpfs hides /proc (unmounting it is refused in a user namespace).
     if (mount("none", "/proc", "tmpfs", 0, nullptr) != 0) _exit(3);
     testsupport::Report("before\n");
-    testsupport::Report(data::GetMemory(false));
-    testsupport::Report("not reached\n");
+    try {
+      testsupport::Report(data::GetMemory(false));
+      testsupport::Report("not reached\n");
+    } catch (const sys::RunEnd& end) {
+      _exit(end.status);
+    }
   });
   SKIP_UNLESS_ISOLATED();
   EXPECT_EQ(run.output, "before\nopen /proc/meminfo: no such file or directory\n");

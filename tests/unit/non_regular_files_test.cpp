@@ -10,7 +10,7 @@
 #include <string>
 
 #include "support/temp_dir.hpp"
-#include "utils/fs.hpp"
+#include "sys/fs.hpp"
 
 namespace {
 
@@ -49,10 +49,10 @@ class ReadNonRegularFile : public ::testing::TestWithParam<NonRegularFile> {};
 TEST_P(ReadNonRegularFile, FailsAtOnceUnread) {
   TempDir dir;
   std::string path = GetParam().make(dir);
-  utils::FileContents file;
+  sys::FileContents file;
   {
     Deadline deadline;
-    file = utils::ReadWholeFile(path);
+    file = sys::ReadWholeFile(path);
   }
   EXPECT_EQ(file.error, EINVAL);
   EXPECT_FALSE(file.failedAtOpen);
@@ -65,10 +65,10 @@ TEST(ReadNonRegularFile, FifoWithASilentWriterFailsAtOnce) {
   std::string path = Fifo(dir);
   int writer = open(path.c_str(), O_RDWR);  // read-write: opens without a reader
   ASSERT_GE(writer, 0);
-  utils::FileContents file;
+  sys::FileContents file;
   {
     Deadline deadline;
-    file = utils::ReadWholeFile(path);
+    file = sys::ReadWholeFile(path);
   }
   close(writer);
   EXPECT_EQ(file.error, EINVAL);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/data.hpp"
+#include "sys/errortext.hpp"
 
 namespace {
 
@@ -39,10 +40,10 @@ TEST(ParseOsRelease, ValuesAsLookedUp) {
 }
 
 TEST(ErrorText, LowerCaseSystemText) {
-  EXPECT_EQ(data::ErrorText(ENOENT), "no such file or directory");
-  EXPECT_EQ(data::ErrorText(EACCES), "permission denied");
-  EXPECT_EQ(data::ErrorText(EISDIR), "is a directory");
-  EXPECT_EQ(data::ErrorText(EIO), "input/output error");
+  EXPECT_EQ(sys::ErrorText(ENOENT), "no such file or directory");
+  EXPECT_EQ(sys::ErrorText(EACCES), "permission denied");
+  EXPECT_EQ(sys::ErrorText(EISDIR), "is a directory");
+  EXPECT_EQ(sys::ErrorText(EIO), "input/output error");
 }
 
 }  // namespace

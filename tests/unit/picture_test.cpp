@@ -5,7 +5,7 @@
 #include "data/data.hpp"
 #include "images/images.hpp"
 #include "support/printing_fixture.hpp"
-#include "utils/base64.hpp"
+#include "sys/base64.hpp"
 
 namespace {
 
@@ -21,9 +21,15 @@ class PictureTest : public testsupport::PrintingTest {
  protected:
   void SetUp() override {
     PrintingTest::SetUp();
+    StartPictureRun("manjaro");  // a key without a picture
+  }
+
+  // A fresh run in picture mode with the placeholder logo and the forced picture key `key`.
+  static void StartPictureRun(std::string_view key) {
+    utils::ResetRunState();
     utils::usepng = true;
     utils::Asciiforced = true;
-    utils::Forceddistro = "manjaro";  // a key without a picture
+    utils::Forceddistro = key;
     utils::measureLogo(utils::pngPlaceholder());
   }
 
@@ -48,7 +54,7 @@ class PictureTest : public testsupport::PrintingTest {
     std::size_t header = IndexOf(kHeader);
     std::string data;
     for (std::size_t i = header + 1; i + 1 < capturedPieces.size(); ++i) {
-      EXPECT_LE(capturedPieces[i].text.size(), utils::base64ChunkSize);
+      EXPECT_LE(capturedPieces[i].text.size(), sys::base64ChunkSize);
       data += capturedPieces[i].text;
     }
     return data;
@@ -101,9 +107,7 @@ TEST_F(PictureTest, OpenLastRowIsEndedFirst) {
 TEST_F(PictureTest, NoPictureForTheKey) {
   const std::string_view keys[] = {"manjaro", "Ubuntu", "archcraft", "debian", ""};
   for (std::string_view key : keys) {
-    utils::ResetPrinting();
-    utils::measureLogo(utils::pngPlaceholder());
-    utils::Forceddistro = key;
+    StartPictureRun(key);
     ClearCaptured();
     utils::CutePrintEnd();
     std::size_t header = IndexOf(kHeader);
@@ -139,9 +143,7 @@ TEST_F(PictureTest, SendsTheBuiltInPictures) {
       {"ubuntu", 40534, 54048, "=="},
   };
   for (const Case& c : cases) {
-    utils::ResetPrinting();
-    utils::measureLogo(utils::pngPlaceholder());
-    utils::Forceddistro = c.key;
+    StartPictureRun(c.key);
     ClearCaptured();
     utils::CutePrintEnd();
     SCOPED_TRACE(std::string(c.key));
@@ -153,7 +155,7 @@ TEST_F(PictureTest, SendsTheBuiltInPictures) {
     EXPECT_EQ(capturedPieces.back().text, kTrailer);
     // Streamed in pieces, never as one text.
     EXPECT_EQ(capturedPieces.size() - IndexOf(kHeader) - 2,
-              (c.characters + utils::base64ChunkSize - 1) / utils::base64ChunkSize);
+              (c.characters + sys::base64ChunkSize - 1) / sys::base64ChunkSize);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "utils/process.hpp"
+#include "sys/process.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,25 +31,25 @@ int OpenDescriptorCount() {
 
 TEST_F(ProcessTest, CapturesStandardOutputWithSeparateArguments) {
   tools_.WriteScript("tool", "for a in \"$@\"; do printf '[%s]' \"$a\"; done; echo\n");
-  utils::CommandResult r = utils::RunCommand("tool", {"-srm", "a b", "", "$(x)"});
+  sys::CommandResult r = sys::RunCommand("tool", {"-srm", "a b", "", "$(x)"});
   EXPECT_TRUE(r.started);
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.output, "[-srm][a b][][$(x)]\n");
-  EXPECT_EQ(utils::RunCommandOneLine("tool", {"x", "y"}), "[x][y]");
+  EXPECT_EQ(sys::RunCommandOneLine("tool", {"x", "y"}), "[x][y]");
 }
 
 TEST_F(ProcessTest, MissingToolGivesNothing) {
-  utils::CommandResult r = utils::RunCommand("no-such-tool-here", {});
+  sys::CommandResult r = sys::RunCommand("no-such-tool-here", {});
   EXPECT_FALSE(r.started);
   EXPECT_EQ(r.output, "");
-  EXPECT_EQ(utils::RunCommand("", {}).started, false);
-  EXPECT_EQ(utils::RunCommand("/nonexistent/tool", {}).started, false);
+  EXPECT_EQ(sys::RunCommand("", {}).started, false);
+  EXPECT_EQ(sys::RunCommand("/nonexistent/tool", {}).started, false);
 }
 
 TEST_F(ProcessTest, FailingToolKeepsItsOutput) {
   tools_.WriteScript("fails", "printf 'partial'; exit 3\n");
-  utils::CommandResult r = utils::RunCommand("fails", {});
+  sys::CommandResult r = sys::RunCommand("fails", {});
   EXPECT_EQ(r.output, "partial");
   EXPECT_EQ(r.exitStatus, 3);
 }
@@ -62,7 +62,7 @@ TEST_F(ProcessTest, StandardErrorIsNeverShownAndStdinIsNull) {
   int saved = dup(2);
   int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   dup2(fd, 2);
-  utils::CommandResult r = utils::RunCommand("noisy", {});
+  sys::CommandResult r = sys::RunCommand("noisy", {});
   dup2(saved, 2);
   close(fd);
   close(saved);
@@ -73,7 +73,7 @@ TEST_F(ProcessTest, StandardErrorIsNeverShownAndStdinIsNull) {
 TEST_F(ProcessTest, HungToolIsKilledAtTheTimeLimitWithItsPartialOutput) {
   tools_.WriteScript("hangs", "echo started; exec sleep 30\n");
   auto start = std::chrono::steady_clock::now();
-  utils::CommandResult r = utils::RunCommand("hangs", {});
+  sys::CommandResult r = sys::RunCommand("hangs", {});
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(r.timedOut);
   EXPECT_EQ(r.output, "started\n");
@@ -86,7 +86,7 @@ TEST_F(ProcessTest, HungToolIsKilledAtTheTimeLimitWithItsPartialOutput) {
 
 TEST_F(ProcessTest, ToolThatClosesItsOutputAndLingersStillTimesOut) {
   tools_.WriteScript("closes", "echo bye; exec >&-; exec sleep 30\n");
-  utils::CommandResult r = utils::RunCommand("closes", {}, 300);
+  sys::CommandResult r = sys::RunCommand("closes", {}, 300);
   EXPECT_TRUE(r.timedOut);
   EXPECT_EQ(r.output, "bye\n");
 }
@@ -94,19 +94,35 @@ TEST_F(ProcessTest, ToolThatClosesItsOutputAndLingersStillTimesOut) {
 TEST_F(ProcessTest, BackgroundGrandchildDoesNotHoldTheRunOpen) {
   tools_.WriteScript("forks", "sleep 20 & echo quick\n");
   auto start = std::chrono::steady_clock::now();
-  utils::CommandResult r = utils::RunCommand("forks", {});
+  sys::CommandResult r = sys::RunCommand("forks", {});
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(r.output, "quick\n");
   EXPECT_FALSE(r.timedOut);
   EXPECT_LT(seconds, 2.0);
 }
 
-TEST_F(ProcessTest, LargeOutputIsCapturedWhole) {
-  tools_.WriteScript("big", "head -c 10485760 /dev/zero | tr '\\0' 'x'\n");
-  utils::CommandResult r = utils::RunCommand("big", {});
-  EXPECT_FALSE(r.timedOut);
-  ASSERT_EQ(r.output.size(), 10485760u);
-  EXPECT_EQ(r.output.find_first_not_of('x'), std::string::npos);
+TEST_F(ProcessTest, OutputStopsAtTheCapAndTheToolIsStopped) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::size_t bytes;
+  };
+  const Case cases[] = {
+      {"just under", "head -c 1048575 /dev/zero | tr '\\0' 'x'\n", sys::kMaxCapturedBytes - 1},
+      {"exactly", "head -c 1048576 /dev/zero | tr '\\0' 'x'\n", sys::kMaxCapturedBytes},
+      {"ten times as much", "head -c 10485760 /dev/zero | tr '\\0' 'x'\n", sys::kMaxCapturedBytes},
+      {"without end", "exec yes x | tr -d '\\n'\n", sys::kMaxCapturedBytes},
+  };
+  for (const Case& c : cases) {
+    tools_.WriteScript("big", c.script);
+    auto start = std::chrono::steady_clock::now();
+    sys::CommandResult r = sys::RunCommand("big", {});
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(r.timedOut) << c.name;
+    EXPECT_LT(seconds, 2.0) << c.name;
+    ASSERT_EQ(r.output.size(), c.bytes) << c.name;
+    EXPECT_EQ(r.output.find_first_not_of('x'), std::string::npos) << c.name;
+  }
 }
 
 TEST_F(ProcessTest, RelativeAndEmptyPathElementsAreNeverSearched) {
@@ -117,12 +133,12 @@ TEST_F(ProcessTest, RelativeAndEmptyPathElementsAreNeverSearched) {
   free(cwdName);
   ASSERT_EQ(chdir(cwd.path().c_str()), 0);
   setenv("PATH", (std::string(":.:./:") + tools_.path()).c_str(), 1);
-  utils::CommandResult r = utils::RunCommand("localtool", {});
+  sys::CommandResult r = sys::RunCommand("localtool", {});
   ASSERT_EQ(chdir(here.c_str()), 0);
   EXPECT_FALSE(r.started);
   EXPECT_EQ(r.output, "");
   // A name holding "/" is run as given.
-  EXPECT_EQ(utils::RunCommand(cwd.path() + "/localtool", {}).output, "ran\n");
+  EXPECT_EQ(sys::RunCommand(cwd.path() + "/localtool", {}).output, "ran\n");
 }
 
 // Descriptors above 2 that a child would inherit from this process (set up by whoever
@@ -145,7 +161,7 @@ TEST_F(ProcessTest, ChildrenStartWithDefaultSignalsAndNoLeakedDescriptors) {
   sigprocmask(SIG_BLOCK, &block, &old);
   int before = OpenDescriptorCount();
   int inherited = InheritableDescriptorCount();
-  std::string out = utils::RunCommand("sigs", {}).output;
+  std::string out = sys::RunCommand("sigs", {}).output;
   int after = OpenDescriptorCount();
   sigprocmask(SIG_SETMASK, &old, nullptr);
   signal(SIGPIPE, SIG_DFL);

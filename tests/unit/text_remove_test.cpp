@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(RemoveOccurrences, LeftToRightInTheOriginalText) {
       {"abc", "", kAll, "abc"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(utils::RemoveOccurrences(c.text, c.piece, c.maxCount), c.result)
+    EXPECT_EQ(sys::RemoveOccurrences(c.text, c.piece, c.maxCount), c.result)
         << c.text << " - " << c.piece << " x" << c.maxCount;
   }
 }

@@ -37,25 +37,33 @@ TEST(FormatTime, HoursUpToTwentyFourThenDays) {
   for (const Case& c : cases) EXPECT_EQ(data::FormatTime(c.seconds), c.text) << c.seconds;
 }
 
-TEST(GetUptime, WholeSecondsBeforeTheFirstDot) {
+TEST(ParseUptime, WholeSecondsBeforeTheFirstDot) {
   struct Case {
     std::string_view name;
-    std::string contents;
-    bool present;  // false: /proc is hidden, so the file can't be opened
+    std::string_view text;
     std::string_view uptime;
   };
   const Case cases[] = {
-      {"usual", "350735.12 1400000.55\n", true, "350735"},
-      {"no dot", "350735 1400000\n", true, ""},
-      {"empty", "", true, ""},
-      {"dot first", ".5 1.0\n", true, ""},
-      {"text kept as it is", "  12 x.3", true, "  12 x"},
-      {"unreadable", "", false, ""},
+      {"usual", "350735.12 1400000.55\n", "350735"},
+      {"no dot", "350735 1400000\n", ""},
+      {"empty", "", ""},
+      {"dot first", ".5 1.0\n", ""},
+      {"text kept as it is", "  12 x.3", "  12 x"},
   };
+  for (const Case& c : cases) EXPECT_EQ(data::ParseUptime(c.text), c.uptime) << c.name;
+}
+
+TEST(GetUptime, ReadsProcUptime) {
+  struct Case {
+    std::string_view name;
+    bool present;  // false: /proc is hidden, so the file can't be opened
+    std::string_view uptime;
+  };
+  const Case cases[] = {{"readable", true, "350735"}, {"unreadable", false, ""}};
   testsupport::TempDir fixtures;
+  fixtures.Write("uptime", "350735.12 1400000.55\n");
+  std::string source = fixtures.path() + "/uptime";
   for (const Case& c : cases) {
-    fixtures.Write("uptime", c.contents);
-    std::string source = fixtures.path() + "/uptime";
     testsupport::IsolatedRun run = testsupport::RunIsolated(CLONE_NEWNS, [&] {
       // An empty tmpfs hides /proc (unmounting it is refused in a user namespace).
       int done = c.present ? mount(source.c_str(), "/proc/uptime", nullptr, MS_BIND, nullptr)

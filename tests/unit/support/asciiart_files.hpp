@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "asciiarts/asciiart.hpp"
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
 namespace testsupport {
 
@@ -31,8 +31,8 @@ inline std::string_view LogoContents(std::string_view name) {
 // Code points of every row of `text`, cut at each "\n".
 inline std::vector<std::size_t> RowWidths(std::string_view text) {
   std::vector<std::size_t> widths;
-  for (std::string_view row : utils::SplitAll(text, '\n')) {
-    widths.push_back(utils::CodePointCount(row));
+  for (std::string_view row : sys::SplitAll(text, '\n')) {
+    widths.push_back(sys::CodePointCount(row));
   }
   return widths;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "utils/args.hpp"
-#include "utils/output.hpp"
+#include "sys/output.hpp"
 #include "utils/printing.hpp"
 
 namespace testsupport {
@@ -24,28 +24,18 @@ inline void CaptureSink(int fd, std::string_view text) {
   capturedPieces.push_back({fd, std::string(text)});
 }
 
-// Fresh option flags, printing state and colour-file paths for every test, with standard
-// output and standard error captured in write order; everything put back afterwards.
+// A fresh run state for every test, with standard output and standard error captured in
+// write order; the state is reset again afterwards.
 class PrintingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedColorconf_ = utils::colorconf;
-    savedFolderconf_ = utils::folderconf;
-    savedExistColor_ = utils::existcolorconf;
-    savedExistFolder_ = utils::existfolderconf;
-    utils::ResetOptions();
-    utils::ResetPrinting();
+    utils::ResetRunState();
     capturedPieces.clear();
-    utils::SetOutputSink(CaptureSink);
+    sys::SetOutputSink(CaptureSink);
   }
   void TearDown() override {
-    utils::SetOutputSink(nullptr);
-    utils::ResetOptions();
-    utils::ResetPrinting();
-    utils::colorconf = savedColorconf_;
-    utils::folderconf = savedFolderconf_;
-    utils::existcolorconf = savedExistColor_;
-    utils::existfolderconf = savedExistFolder_;
+    sys::SetOutputSink(nullptr);
+    utils::ResetRunState();
   }
 
   // Everything written to descriptor `fd` so far, joined.
@@ -64,12 +54,6 @@ class PrintingTest : public ::testing::Test {
 
   // The colour table of the default colour text, as Initcolor loads it.
   static void LoadDefaultColors() { utils::colors = utils::parseColors(utils::defaultColorText); }
-
- private:
-  std::string savedColorconf_;
-  std::string savedFolderconf_;
-  int savedExistColor_ = 0;
-  int savedExistFolder_ = 0;
 };
 
 }  // namespace testsupport

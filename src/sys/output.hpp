@@ -4,7 +4,7 @@
 
 // Unbuffered output: every piece goes to its descriptor the moment it is formed, so that
 // diagnostics on standard error interleave with the banner in time order.
-namespace utils {
+namespace sys {
 
 // Writes all of `text` to standard output; write errors (EPIPE, a closed descriptor) are ignored.
 void Out(std::string_view text);
@@ -16,4 +16,4 @@ void Err(std::string_view text);
 using OutputSink = void (*)(int fd, std::string_view text);
 void SetOutputSink(OutputSink sink);
 
-}  // namespace utils
+}  // namespace sys

@@ -7,7 +7,7 @@
 // File-system helpers: a status query that tells "missing" from other failures, whole-file
 // reads, single-level directory creation and configuration files that are created whole or
 // not at all.
-namespace utils {
+namespace sys {
 
 // Result of a status query: 0 when the path exists (links followed), else the errno.
 int QueryStatus(const std::string& path);
@@ -51,4 +51,4 @@ std::string BaseName(std::string_view path);
 // Lexically cleaned path: repeated "/" collapsed, "." and ".." elements resolved.
 std::string CleanPath(std::string_view path);
 
-}  // namespace utils
+}  // namespace sys

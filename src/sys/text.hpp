@@ -7,7 +7,7 @@
 
 // Byte-string helpers shared by the parsers. Texts are UTF-8 by convention and never
 // converted; functions that look at code points say so.
-namespace utils {
+namespace sys {
 
 // Reads an optional "+" or "-" followed by one or more decimal digits and nothing else.
 // Any other text, the empty text included, gives 0; values beyond the signed 64-bit range
@@ -45,4 +45,4 @@ std::string RemoveOccurrences(std::string_view text, std::string_view piece, std
 // Decimal text of `value`, with a leading "-" when negative.
 std::string DecimalText(std::int64_t value);
 
-}  // namespace utils
+}  // namespace sys

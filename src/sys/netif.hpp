@@ -4,7 +4,7 @@
 #include <vector>
 
 // The host's interface addresses, as the system reports them.
-namespace utils {
+namespace sys {
 
 // One IP address in network byte order: 4 bytes for IPv4, 16 for IPv6.
 using AddressBytes = std::vector<std::uint8_t>;
@@ -18,4 +18,4 @@ struct InterfaceAddresses {
 // entries without an address or of another family are left out. Fails only as a whole.
 InterfaceAddresses ListInterfaceAddresses();
 
-}  // namespace utils
+}  // namespace sys

@@ -1,8 +1,8 @@
-#include "utils/base64.hpp"
+#include "sys/base64.hpp"
 
 #include <array>
 
-namespace utils {
+namespace sys {
 namespace {
 
 constexpr std::string_view kAlphabet =
@@ -40,4 +40,4 @@ void StreamBase64(std::span<const unsigned char> bytes, Base64Writer write) {
   if (used > 0) write(std::string_view(buffer.data(), used));
 }
 
-}  // namespace utils
+}  // namespace sys

@@ -1,4 +1,4 @@
-#include "utils/netif.hpp"
+#include "sys/netif.hpp"
 
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace utils {
+namespace sys {
 
 InterfaceAddresses ListInterfaceAddresses() {
   InterfaceAddresses result;
@@ -32,4 +32,4 @@ InterfaceAddresses ListInterfaceAddresses() {
   return result;
 }
 
-}  // namespace utils
+}  // namespace sys

@@ -1,9 +1,9 @@
-#include "utils/output.hpp"
+#include "sys/output.hpp"
 
 #include <cerrno>
 #include <unistd.h>
 
-namespace utils {
+namespace sys {
 namespace {
 
 OutputSink sink = nullptr;
@@ -31,4 +31,4 @@ void Err(std::string_view text) { WriteAll(STDERR_FILENO, text); }
 
 void SetOutputSink(OutputSink newSink) { sink = newSink; }
 
-}  // namespace utils
+}  // namespace sys

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-namespace utils {
+namespace sys {
 
 // One asset file built into the program: its base name and its bytes.
 struct EmbeddedFile {
@@ -16,4 +16,4 @@ struct EmbeddedFile {
   std::string_view text() const { return {reinterpret_cast<const char*>(data), size}; }
 };
 
-}  // namespace utils
+}  // namespace sys

@@ -6,7 +6,7 @@
 
 // Base64 (RFC 4648, standard alphabet, "=" padding, no line breaks) streamed in pieces, so
 // a large input is never held encoded in memory.
-namespace utils {
+namespace sys {
 
 // Characters handed to the writer at a time at most; a multiple of 4.
 inline constexpr std::size_t base64ChunkSize = 8 * 1024;
@@ -18,4 +18,4 @@ using Base64Writer = void (*)(std::string_view piece);
 // base64ChunkSize characters; an empty input writes nothing. Never fails.
 void StreamBase64(std::span<const unsigned char> bytes, Base64Writer write);
 
-}  // namespace utils
+}  // namespace sys

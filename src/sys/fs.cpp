@@ -1,4 +1,4 @@
-#include "utils/fs.hpp"
+#include "sys/fs.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "utils/text.hpp"
+#include "sys/text.hpp"
 
-namespace utils {
+namespace sys {
 namespace {
 
 int WriteAllTo(int fd, std::string_view text) {
@@ -175,4 +175,4 @@ std::string BaseName(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-}  // namespace utils
+}  // namespace sys

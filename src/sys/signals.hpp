@@ -1,0 +1,57 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <csignal>
+
+// What the run does when it is told to stop: the tools it is running and the temporary files
+// it has made are tracked here, so an interrupt, a hang-up or a termination request kills the
+// former and removes the latter before the process ends with the usual status for the signal.
+// The registries are fixed arrays changed with atomic operations only, so the handler can read
+// them at any moment without locks or allocation.
+namespace sys {
+
+// How many tool process groups and temporary files can be tracked at a time.
+inline constexpr int kTrackedGroups = 64;
+inline constexpr int kTrackedTempFiles = 8;
+
+// The longest temporary-file path that can be tracked, terminating NUL included.
+inline constexpr std::size_t kTrackedPathCapacity = 4096;
+
+// Ignores SIGPIPE (write errors are ignored instead) and SIGXFSZ (a file-size limit then
+// fails the write with EFBIG). On SIGINT, SIGTERM, SIGHUP or SIGQUIT: sends SIGKILL to every
+// tracked process group, removes every tracked temporary file, restores the default action
+// and raises the signal again, so the parent sees the usual 128+n.
+void InstallSignalHandlers();
+
+// The four signals the handler acts on, for blocking them around a change that must not be
+// cut in two (creating a temporary file and tracking it, starting a tool and tracking it).
+sigset_t StopSignals();
+
+// Blocks the four stop signals for its lifetime and restores the previous mask after.
+class StopSignalsBlocked {
+ public:
+  StopSignalsBlocked();
+  ~StopSignalsBlocked();
+  StopSignalsBlocked(const StopSignalsBlocked&) = delete;
+  StopSignalsBlocked& operator=(const StopSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// Adds a running tool's process group (its leader's pid, > 0); false when every slot is taken.
+bool TrackProcessGroup(pid_t group);
+
+// Forgets a process group; call it before reaping the group's leader, so the handler never
+// signals a group id that may already have been reused.
+void UntrackProcessGroup(pid_t group);
+
+// Adds the path of a temporary file of ours (copied); false when it is too long or every slot
+// is taken, in which case the caller should not leave the file named.
+bool TrackTempFile(const char* path);
+
+// Forgets a temporary file's path (after it was renamed, linked or removed).
+void UntrackTempFile(const char* path);
+
+}  // namespace sys

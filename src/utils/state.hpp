@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The state of one run, in one place: written by the start-up stages, read by the later ones,
+// and put back to its initial values in one step by ResetRunState (tests only). The rest of
+// the code refers to each field through the named references below.
+namespace utils {
+
+// Colour name (compared byte for byte) to its 24-bit foreground escape sequence.
+using ColorTable = std::unordered_map<std::string, std::string>;
+
+struct RunState {
+  // Option flags and values, written once by Initargs.
+  bool shoulduwuify = true;  // --nouwu clears it
+  bool noascii = false;      // --noascii
+  bool usepng = false;       // --usepng
+  bool hascolor = true;      // --nocolor clears it
+  bool Customascii = false;  // --ascii=PATH given
+  std::string asciidir;      // that PATH, "~" expanded
+  bool Asciiforced = false;  // --distro=ID given
+  std::string Forceddistro;  // that ID, unchanged
+  bool Defaultconf = false;  // --noconf
+  bool Defaultcolor = false; // --nocolorconf
+  bool colorold = false;     // --16color
+  bool Ishelp = false;       // --help
+
+  // Colour file and its folder, and what the status queries made at start-up found there
+  // (0 or the errno); kept for the whole run and never refreshed.
+  std::string colorconf;
+  std::string folderconf;
+  int existcolorconf = 0;
+  int existfolderconf = 0;
+
+  // The colour table, filled once by Initcolor, and what the run did to the colour file:
+  // created it, and (16-colour mode) dealt with it once.
+  ColorTable colors;
+  bool colorFileCreated = false;
+  bool colorFile16Done = false;
+
+  // The logo column: the logo text cut at every "\n", the column's width in code points
+  // (longest line plus 2), the output lines begun so far (the index of the next logo line),
+  // and whether the current line already has its logo cell.
+  std::vector<std::string> logoLines;
+  std::int64_t logoWidth = 0;
+  std::int64_t logoIndex = 0;
+  bool isInProgressLine = false;
+};
+
+inline RunState runState;
+
+inline bool& shoulduwuify = runState.shoulduwuify;
+inline bool& noascii = runState.noascii;
+inline bool& usepng = runState.usepng;
+inline bool& hascolor = runState.hascolor;
+inline bool& Customascii = runState.Customascii;
+inline std::string& asciidir = runState.asciidir;
+inline bool& Asciiforced = runState.Asciiforced;
+inline std::string& Forceddistro = runState.Forceddistro;
+inline bool& Defaultconf = runState.Defaultconf;
+inline bool& Defaultcolor = runState.Defaultcolor;
+inline bool& colorold = runState.colorold;
+inline bool& Ishelp = runState.Ishelp;
+
+inline std::string& colorconf = runState.colorconf;
+inline std::string& folderconf = runState.folderconf;
+inline int& existcolorconf = runState.existcolorconf;
+inline int& existfolderconf = runState.existfolderconf;
+
+inline ColorTable& colors = runState.colors;
+inline bool& colorFileCreated = runState.colorFileCreated;
+inline bool& colorFile16Done = runState.colorFile16Done;
+
+inline std::vector<std::string>& logoLines = runState.logoLines;
+inline std::int64_t& logoWidth = runState.logoWidth;
+inline std::int64_t& logoIndex = runState.logoIndex;
+inline bool& isInProgressLine = runState.isInProgressLine;
+
+// Puts the whole run state back to its initial values (tests only).
+inline void ResetRunState() { runState = RunState{}; }
+
+}  // namespace utils

@@ -1,0 +1,152 @@
+// The layout's tools: started together, each line showing its own tool's output exactly as
+// if they had run one after the other, and none of them, nor anything they start, outliving
+// the run, however it ends.
+
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "faults.hpp"
+
+namespace {
+
+using faults::kUserRed;
+using faults::NoLogoLine;
+
+class ToolsTest : public e2e::SandboxTest {};
+
+// Every keyword three times over, with tools that each take their own time: the first lines'
+// tools are the slowest, so a line that took whichever output came first would show it.
+TEST_F(ToolsTest, EveryKeywordSeveralTimesGivesTheSequentialBanner) {
+  const std::vector<std::pair<std::string, std::string>> keywords = {
+      {"username", std::string(e2e::kUser)},
+      {"wm", std::string(e2e::kWindowManager)},
+      {"hostname", std::string(e2e::kHost)},
+      {"shell", "slowsh 5.2.15"},
+      {"kernelname", std::string(e2e::kKernel)},
+      {"GPU", std::string(e2e::kGpu)},
+      {"distro", std::string(e2e::kPrettyName)},
+      {"uptime", std::string(e2e::kUptime)},
+      {"terminal", "testterm"},
+      {"memoryUsed", std::string(e2e::kMemoryUsed)},
+      {"memoryAll", std::string(e2e::kMemoryTotal)},
+      {"ip", ""},
+  };
+  std::string layout;
+  std::string expected;
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& [keyword, value] : keywords) {
+      layout += "infoln red|nouwu " + keyword + "\n";
+      expected += NoLogoLine(kUserRed, value);
+    }
+    layout += "println red|nouwu round " + std::to_string(round) + "\n";
+    expected += NoLogoLine(kUserRed, "round " + std::to_string(round));
+  }
+  e2e::Run run = faults::ConfiguredRun(layout);
+  run.isolateNetwork = true;  // only loopback: ip is empty
+  const std::pair<const char*, const char*> delays[] = {
+      {"whoami", "0.4"}, {"wmctrl", "0.3"}, {"uname", "0.2"}, {"lspci", "0.1"}};
+  for (const auto& [tool, seconds] : delays) {
+    run.tools[tool] = std::string("sleep ") + seconds + "\n" + run.tools[tool];
+  }
+  run.tools["slowsh"] = "sleep 0.25; echo 'slowsh, version 5.2.15(1)-release'";
+  run.env["SHELL"] = "@TOOLS@/slowsh";
+  run.env["TERM_PROGRAM"] = "testterm";
+
+  e2e::Result result = e2e::RunGlimmerpaw(run);
+  ASSERT_EQ(result.status, 0) << result;
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.err, "");
+  // One run of its tool per line: six tool keywords, three rounds.
+  EXPECT_EQ(result.calls.size(), 18u);
+}
+
+// The pid of the tool and of the child it left behind, as the tool wrote them into HOME.
+std::vector<pid_t> RecordedPids(const e2e::Result& result) {
+  std::vector<pid_t> pids;
+  for (const char* name : {"tool.pid", "child.pid"}) {
+    std::optional<std::string> text = result.ReadHome(name);
+    if (text && !text->empty()) pids.push_back(static_cast<pid_t>(std::stol(*text)));
+  }
+  return pids;
+}
+
+// A wmctrl that records its pid and that of a child, then hangs.
+constexpr const char* kRecordingHang =
+    "echo $$ > \"$HOME/tool.pid\"; sleep 60 & echo $! > \"$HOME/child.pid\"; wait";
+
+// The run ends on an unopenable /proc/meminfo while the window manager's tool still runs:
+// the run does not wait for it, and the tool and its child are gone.
+TEST_F(ToolsTest, EarlyEndLeavesNoToolRunning) {
+  e2e::Run run = faults::ConfiguredRun("infoln red shell\ninfoln red memoryAll\ninfoln red wm");
+  run.tools["wmctrl"] = kRecordingHang;
+  // The first line's shell takes a moment, long enough for wmctrl to record its pids.
+  run.tools["slowsh"] = "sleep 0.5; echo 1.0";
+  run.env["SHELL"] = "@TOOLS@/slowsh";
+  run.Missing("/proc/meminfo");
+  faults::Timed timed = faults::TimedRun(run);
+  EXPECT_EQ(timed.result.status, 1) << timed.result;
+  EXPECT_LT(timed.elapsed, faults::kToolLimit);
+  std::vector<pid_t> pids = RecordedPids(timed.result);
+  ASSERT_EQ(pids.size(), 2u) << timed.result;
+  for (pid_t pid : pids) EXPECT_TRUE(faults::Ended(pid)) << pid << " is still running";
+}
+
+// A tool that ends normally but leaves a child in the background: the child goes with it.
+TEST_F(ToolsTest, ToolsLeaveNothingBehind) {
+  e2e::Run run = faults::ConfiguredRun("infoln red|nouwu wm");
+  run.tools["wmctrl"] =
+      "echo $$ > \"$HOME/tool.pid\"; sleep 300 & echo $! > \"$HOME/child.pid\"; echo 'Name: bgwm'";
+  faults::Timed timed = faults::TimedRun(run);
+  EXPECT_EQ(timed.result.out, NoLogoLine(kUserRed, "bgwm")) << timed.result;
+  EXPECT_LT(timed.elapsed, faults::kToolLimit);
+  std::vector<pid_t> pids = RecordedPids(timed.result);
+  ASSERT_EQ(pids.size(), 2u) << timed.result;
+  for (pid_t pid : pids) EXPECT_TRUE(faults::Ended(pid)) << pid << " is still running";
+}
+
+// A stop signal while the run waits on a hung tool: the tool and its child are killed, and
+// the run ends by that signal, as the shell expects.
+TEST_F(ToolsTest, StopSignalsKillTheToolsBeingWaitedOn) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    e2e::Run run = faults::ConfiguredRun("infoln red wm");
+    run.tools["wmctrl"] = kRecordingHang;
+    // A background job of sh starts with SIGINT and SIGQUIT ignored: give it the defaults.
+    std::string script =
+        "env --default-signal \"$0\" \"$@\" & pid=$!\n"
+        "while [ ! -s \"$HOME/child.pid\" ]; do sleep 0.05; done\n"
+        "kill -" + std::to_string(signal) + " $pid; wait $pid; echo \"status=$?\" >&2";
+    faults::Timed timed = faults::TimedShell(run, script);
+    // sh may name the signal on a line of its own before the status.
+    EXPECT_THAT(timed.result.err,
+                ::testing::EndsWith("status=" + std::to_string(128 + signal) + "\n"))
+        << signal << timed.result;
+    EXPECT_LT(timed.elapsed, faults::kToolLimit) << signal;
+    std::vector<pid_t> pids = RecordedPids(timed.result);
+    ASSERT_EQ(pids.size(), 2u) << signal << timed.result;
+    for (pid_t pid : pids) EXPECT_TRUE(faults::Ended(pid)) << signal << ": " << pid << " runs on";
+  }
+}
+
+// Without PATH, or with an empty one, no tool is found: the values are empty.
+TEST_F(ToolsTest, NoPathFindsNoTool) {
+  struct Case {
+    const char* name;
+    bool unset;
+  };
+  for (const Case& c : {Case{"unset", true}, Case{"empty", false}}) {
+    e2e::Run run = faults::ConfiguredRun("infoln red|nouwu username\ninfoln red|nouwu hostname");
+    if (c.unset) {
+      run.unset.insert("PATH");
+    } else {
+      run.env["PATH"] = "";
+    }
+    e2e::Result result = e2e::RunGlimmerpaw(run);
+    EXPECT_EQ(result.status, 0) << c.name << result;
+    EXPECT_EQ(result.out, NoLogoLine(kUserRed, "") + NoLogoLine(kUserRed, "")) << c.name;
+    EXPECT_TRUE(result.calls.empty()) << c.name;
+  }
+}
+
+}  // namespace

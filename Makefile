@@ -33,9 +33,10 @@ install:
 uninstall:
 	@./scripts/install --uninstall
 
-package: build
+# The .deb in build/release: the same bytes for the same commit (see scripts/build-package).
+package: deps
 	@./scripts/install-deps --package
-	cd build/release && cpack -G DEB
+	@./scripts/build-package
 
 bench: build
 	./bench/run.sh

@@ -16,7 +16,7 @@ set(GLIMMERPAW_FISH_COMPLETIONS "" CACHE STRING
 # Before anything is installed: which of the folders the installation writes to are missing,
 # so that `make uninstall` removes those it made (see install-folders.cmake).
 install(CODE "set(glimmerpaw_made_list [[${PROJECT_BINARY_DIR}/install_made_folders.txt]])
-set(glimmerpaw_folders [[${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DATADIR}/bash-completion/completions;${CMAKE_INSTALL_DOCDIR}/examples]])
+set(glimmerpaw_folders [[${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DATADIR}/bash-completion/completions;${CMAKE_INSTALL_DOCDIR}/docs/examples]])
 set(glimmerpaw_zsh_dir [[${GLIMMERPAW_ZSH_COMPLETIONS}]])
 set(glimmerpaw_fish_dir [[${GLIMMERPAW_FISH_COMPLETIONS}]])")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install-folders.cmake)
@@ -49,8 +49,12 @@ install(FILES completions/glimmerpaw.bash
 install(CODE "set(glimmerpaw_completions [[${PROJECT_SOURCE_DIR}/completions]])")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install-completions.cmake)
 
-install(FILES README.md docs/install.md docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY docs/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The README and what it links to, at the same places relative to it as in the source tree.
+install(FILES README.md docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(GLOB GLIMMERPAW_DOC_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
+install(FILES docs/install.md docs/reliability.md ${GLIMMERPAW_DOC_PICTURES}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(DIRECTORY docs/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/examples)
 
 # Removes what the last installation from this build folder installed, as listed in its
 # install_manifest.txt.

@@ -53,6 +53,18 @@ for file in /usr/local/bin/glimmerpaw \
     [[ -f $file ]] && echo "ok: installed $file" || fail "not installed: $file"
 done
 
+# The installed documents link only to what is installed beside them.
+docdir=/usr/local/share/doc/glimmerpaw
+for doc in README.md docs/install.md; do
+    [[ -f $docdir/$doc ]] || continue
+    while read -r target; do
+        [[ $target == *://* ]] && continue
+        [[ -e $docdir/$(dirname "$doc")/$target ]] ||
+            fail "$doc links $target, which is not installed"
+    done < <(grep -o '](\([^)#]*\)' "$docdir/$doc" | sed 's/^](//')
+done
+echo "ok: the installed documents' links"
+
 # man-db finds the page through PATH (/usr/local/bin gives /usr/local/share/man).
 if command -v man >/dev/null; then
     page=$(env -u MANPATH PATH=/usr/local/bin:/usr/bin:/bin man -w glimmerpaw 2>&1)

@@ -1,9 +1,11 @@
 /*
  * The least work a default banner cannot avoid, done as plainly as C allows: the four
- * commands of the default layout, one after the other, each with its output read to the end,
- * and the files the default run reads, in the order it reads them. Nothing is parsed or
- * printed. Exits 1 when a file that the run needs cannot be read or a command cannot be
- * started for another reason than being absent, so a broken set-up never looks fast.
+ * commands of the default layout, each with its output read to the end, and the files the
+ * default run reads, in the order it reads them. Nothing is parsed or printed. By default the
+ * commands run one after the other; with --overlap all four start at once and are then read
+ * and reaped in layout order. Exits 1 when a file that the run needs cannot be read or a
+ * command cannot be started for another reason than being absent, so a broken set-up never
+ * looks fast.
  */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -33,9 +35,16 @@ static void drain(int fd, const char *name) {
   }
 }
 
-/* Runs argv (looked up in PATH) with stdin and stderr on the null device and stdout read to
- * the end, then reaps it. A program that is not there is passed over, as the banner does. */
-static void run(char *const argv[]) {
+/* A started command: its pid and the read end of its output (pid 0: not started). */
+struct started {
+  pid_t pid;
+  int out;
+  const char *name;
+};
+
+/* Starts argv (looked up in PATH) with stdin and stderr on the null device and stdout into a
+ * pipe. A program that is not there is passed over, as the banner does. */
+static struct started start(char *const argv[]) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) fail("pipe", argv[0], errno);
   posix_spawn_file_actions_t actions;
@@ -44,20 +53,27 @@ static void run(char *const argv[]) {
   if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   if (error == 0) error = posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   if (error != 0) fail("prepare", argv[0], error);
-  pid_t pid;
-  error = posix_spawnp(&pid, argv[0], &actions, NULL, argv, environ);
+  struct started s = {0, fds[0], argv[0]};
+  error = posix_spawnp(&s.pid, argv[0], &actions, NULL, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (close(fds[1]) != 0) fail("close", argv[0], errno);
-  if (error == 0) {
-    drain(fds[0], argv[0]);
-    int status;
-    while (waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) fail("wait", argv[0], errno);
-    }
-  } else if (error != ENOENT) {
-    fail("spawn", argv[0], error);
+  if (error != 0) {
+    if (error != ENOENT) fail("spawn", argv[0], error);
+    s.pid = 0;
   }
-  if (close(fds[0]) != 0) fail("close", argv[0], errno);
+  return s;
+}
+
+/* Reads a started command's output to the end and reaps it. */
+static void finish(struct started s) {
+  if (s.pid != 0) {
+    drain(s.out, s.name);
+    int status;
+    while (waitpid(s.pid, &status, 0) < 0) {
+      if (errno != EINTR) fail("wait", s.name, errno);
+    }
+  }
+  if (close(s.out) != 0) fail("close", s.name, errno);
 }
 
 /* Reads the whole file, or with `once` a single read of at most 1024 bytes (all the memory
@@ -81,20 +97,33 @@ static void readconfig(const char *home, const char *name) {
   readfile(path, 0);
 }
 
-int main(void) {
+int main(int argc, char **argv) {
   const char *home = getenv("HOME");
   const char *shell = getenv("SHELL");
   if (home == NULL) home = "";
+  int overlap = argc > 1 && strcmp(argv[1], "--overlap") == 0;
+  int has_shell = shell != NULL && *shell != '\0';
+  char *const whoami[] = {"whoami", NULL};
+  char *const uname[] = {"uname", "-n", NULL};
+  char *const version[] = {(char *)shell, "--version", NULL};
+  char *const wmctrl[] = {"wmctrl", "-m", NULL};
+  struct started tool[4];
 
   readconfig(home, "colors");
   readfile("/etc/os-release", 0); /* ID, for the logo */
   readconfig(home, "conf");
-  run((char *[]){"whoami", NULL});
-  run((char *[]){"uname", "-n", NULL});
+  if (overlap) {
+    tool[0] = start(whoami);
+    tool[1] = start(uname);
+    if (has_shell) tool[2] = start(version);
+    tool[3] = start(wmctrl);
+  }
+  finish(overlap ? tool[0] : start(whoami));
+  finish(overlap ? tool[1] : start(uname));
   readfile("/proc/uptime", 0);
-  if (shell != NULL && *shell != '\0') run((char *[]){(char *)shell, "--version", NULL});
+  if (has_shell) finish(overlap ? tool[2] : start(version));
   readfile("/etc/os-release", 0); /* PRETTY_NAME */
-  run((char *[]){"wmctrl", "-m", NULL});
+  finish(overlap ? tool[3] : start(wmctrl));
   readfile("/proc/meminfo", 1); /* used memory */
   readfile("/proc/meminfo", 1); /* total memory */
   return 0;

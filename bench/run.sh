@@ -102,6 +102,12 @@ keywords="distro username uptime hostname kernelname GPU shell terminal memoryAl
 for _ in 1 2 3 4 5 6 7 8 9 10; do
   for k in $keywords; do printf 'infoln blue %s\n' "$k"; done
 done >"$layouts/every"
+# Five lines whose tools all hang (the fake tools below), to show the limits overlap.
+printf 'infoln blue %s\n' username hostname kernelname wm shell >"$layouts/hung"
+hung_tools=$out/hung-tools
+mkdir -p "$hung_tools"
+for t in whoami uname wmctrl hangsh; do printf '#!/bin/sh\nexec sleep 60\n' >"$hung_tools/$t"; done
+chmod +x "$hung_tools"/*
 # The default layout without its four commands, so that the rusage peak is the program's own.
 grep -v -E ' (username|hostname|shell|wm)$' "$layouts/default" >"$layouts/nocmd" || true
 grep -q -E 'uptime$' "$layouts/nocmd" || die "unexpected default layout in $layouts/default"
@@ -165,13 +171,16 @@ pooled() {
 }
 
 use_layout default
-compare main "$rounds" "$runs" "$warmup" "floor|$out/floor|" "default|$program|" \
-  "picture|$program --usepng --distro=arch|" "noascii|$program --noascii|"
+compare main "$rounds" "$runs" "$warmup" "floor|$out/floor|" "overlap|$out/floor --overlap|" \
+  "default|$program|" "picture|$program --usepng --distro=arch|" "noascii|$program --noascii|"
 compare startup "$rounds" "$runs" "$warmup" "empty|$out/empty|" "help|$program --help|"
 # Both layouts in one HOME: the layout file each needs is copied into place before every run.
 compare every "$rounds" "$runs" "$warmup" \
   "default|$program|cp $layouts/default $config/conf" \
   "every|$program|cp $layouts/every $config/conf"
+# Five hung tools: one run is about one 3 s limit; a few runs are enough.
+compare hung 1 3 0 \
+  "hung|env PATH=$hung_tools:/usr/bin:/bin SHELL=$hung_tools/hangsh $program|cp $layouts/hung $config/conf"
 use_layout default
 have_neofetch=0
 if command -v neofetch >/dev/null; then
@@ -270,18 +279,22 @@ results=$out/results.md
   echo
   echo "| Comparison | Median ratio | Quartiles over rounds | Target | |"
   echo "|---|---|---|---|---|"
-  row "default run / floor" main default floor 1.10
+  row "default run / overlap floor (the four tools started at once)" main default overlap 1.10
+  row "default run / sequential floor (the four tools one after the other)" main default floor 0.60
+  row "overlap floor / sequential floor" main overlap floor
   row "\`--help\` / empty static C program" startup help empty 1.5
   row "picture mode / floor" main picture floor
   row "picture mode / \`--noascii\`" main picture noascii 1.10
   row "every keyword ten times / default run" every every default
   [ $have_neofetch = 0 ] || row "neofetch / default run" other neofetch default
   echo
-  echo "Absolute medians over all runs, for context only: floor $(ms "$(pooled main floor)") ms," \
+  echo "Absolute medians over all runs, for context only: sequential floor" \
+       "$(ms "$(pooled main floor)") ms, overlap floor $(ms "$(pooled main overlap)") ms," \
        "default run $(ms "$(pooled main default)") ms, picture mode" \
        "$(ms "$(pooled main picture)") ms, \`--noascii\` $(ms "$(pooled main noascii)") ms," \
        "empty program $(ms "$(pooled startup empty)") ms, \`--help\` $(ms "$(pooled startup help)")" \
-       "ms, every keyword ten times $(ms "$(pooled every every)") ms$(
+       "ms, every keyword ten times $(ms "$(pooled every every)") ms, five hung tools" \
+       "$(ms "$(pooled hung hung)") ms (the limit of one tool is 3000 ms)$(
        [ $have_neofetch = 0 ] || echo ", neofetch $(ms "$(pooled other neofetch)") ms")."
   echo
   echo "| Peak resident set, KiB | Own VmHWM, largest of $rss_repeats | Own VmHWM, fixed addresses" \
@@ -310,6 +323,7 @@ results=$out/results.md
     echo
     echo "- default run: $(trace_summary "$program")"
     echo "- floor: $(trace_summary "$out/floor")"
+    echo "- overlap floor: $(trace_summary "$out/floor" --overlap)"
   fi
   echo
   echo "Commands run (exact, from the repository root; the first two rounds of each comparison):"

@@ -21,16 +21,16 @@ std::string_view StripDoubleQuotes(std::string_view value) {
 }  // namespace
 
 std::string ParseOsRelease(std::string_view text, std::string_view key) {
-  std::unordered_map<std::string_view, std::string_view> fields;
+  std::unordered_map<std::string_view, std::string_view> distro_tuples;
   for (std::string_view line : sys::SplitAll(text, '\n')) {
     std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
     std::string_view value = line.substr(eq + 1);
     value = value.substr(0, value.find('='));
-    fields[sys::TrimSpace(line.substr(0, eq))] = sys::TrimSpace(value);
+    distro_tuples[sys::TrimSpace(line.substr(0, eq))] = sys::TrimSpace(value);
   }
-  auto found = fields.find(key);
-  if (found == fields.end()) return {};
+  auto found = distro_tuples.find(key);
+  if (found == distro_tuples.end()) return {};
   return std::string(StripDoubleQuotes(found->second));
 }
 

@@ -121,6 +121,7 @@ ToolBatch::ToolBatch(int timeoutMs) : timeoutMs_(timeoutMs) {}
 ToolBatch::~ToolBatch() {
   for (Tool& tool : tools_) {
     if (tool.state == Tool::State::Running) Finish(tool, true);
+    for (int fd : {tool.out, tool.pidfd}) CloseFd(fd);
   }
 }
 

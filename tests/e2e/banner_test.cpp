@@ -72,8 +72,8 @@ TEST_F(BannerTest, FreshAccountGetsBothFilesWhole) {
   ASSERT_EQ(result.status, 0) << result;
   EXPECT_THAT(result.created, ElementsAre(".config/", ".config/glimmerpaw/",
                                           ".config/glimmerpaw/colors", ".config/glimmerpaw/conf"));
-  EXPECT_EQ(result.ReadHome(".config/glimmerpaw/colors"),
-            "red 255 38 116 \ngreen 16 210 117\nblue 104 174 212\nwhite 250 253 255");
+  std::optional<std::string> colors = result.ReadHome(".config/glimmerpaw/colors");
+  EXPECT_EQ(colors, "red 255 38 116 \ngreen 16 210 117\nblue 104 174 212\nwhite 250 253 255");
   std::optional<std::string> conf = result.ReadHome(".config/glimmerpaw/conf");
   ASSERT_TRUE(conf.has_value());
   EXPECT_EQ(conf->size(), 403u);
@@ -85,8 +85,20 @@ TEST_F(BannerTest, FreshAccountGetsBothFilesWhole) {
     EXPECT_EQ(entry->mode, 0755u) << name;  // 0777 less the umask 022
   }
   EXPECT_EQ(result.StatHome(".config/glimmerpaw/conf")->mode, 0644u);
-  // The second run finds everything and prints the same banner.
   EXPECT_THAT(result.out, HasSubstr("gwimmewpawh"));
+
+  // The second run finds both files, leaves them as they are and prints the same banner.
+  e2e::Run second = DefaultRun();
+  ASSERT_TRUE(colors.has_value());
+  second.homeFiles[".config/glimmerpaw/colors"] = *colors;
+  second.homeFiles[".config/glimmerpaw/conf"] = *conf;
+  e2e::Result again = e2e::RunGlimmerpaw(second);
+  ASSERT_EQ(again.status, 0) << again;
+  EXPECT_THAT(again.created, ::testing::IsEmpty());
+  EXPECT_EQ(again.ReadHome(".config/glimmerpaw/colors"), colors);
+  EXPECT_EQ(again.ReadHome(".config/glimmerpaw/conf"), conf);
+  EXPECT_EQ(again.out, result.out);
+  EXPECT_EQ(again.err, "");
 }
 
 TEST_F(BannerTest, WithoutOsReleaseTheColourFileExistsButNotTheLayout) {

@@ -1,10 +1,15 @@
 // The banner's output as a terminal receives it: diagnostics interleaved in time order, the
 // 16-colour colour file across runs, and the framing of picture mode.
 #include <gmock/gmock.h>
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
 #include "harness.hpp"
+#include "support/base64_decode.hpp"
 
 namespace {
 
@@ -57,15 +62,27 @@ TEST_F(OutputTest, SixteenColourModeNeverRewritesAColourFileOfTheUsers) {
   EXPECT_EQ(result.ReadHome(".config/glimmerpaw/colors"), "red 1 2 3");
 }
 
-TEST_F(OutputTest, PictureModeFramesTheBuiltInPicture) {
+// The picture file of the source tree, as the program has it built in.
+std::string SourcePicture(const std::string& name) {
+  std::ifstream in(std::string(GLIMMERPAW_SOURCE_DIR) + "/src/images/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST_F(OutputTest, PictureModeSendsTheBuiltInPictureWhole) {
   struct Case {
     const char* distro;
-    std::size_t base64Length;
-    const char* ending;  // the last characters before BEL
+    const char* file;  // the picture it shows, or empty for none
   };
-  const Case cases[] = {{"arch", 189616, ""}, {"zorp", 189616, ""}, {"ubuntu", 54048, "=="},
-                        {"manjaro", 0, ""}, {"", 0, ""}};
+  const Case cases[] = {{"arch", "arch.png"}, {"zorp", "arch.png"}, {"ubuntu", "ubuntu.jpg"},
+                        {"manjaro", ""},      {"", ""}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.distro);
+    const std::string picture = *c.file != '\0' ? SourcePicture(c.file) : "";
+    if (*c.file != '\0') {
+      ASSERT_GT(picture.size(), 0u) << "cannot read " << c.file;
+    }
     e2e::Run run;
     run.args = {"--usepng", std::string("--distro=") + c.distro, "--nouwu"};
     e2e::Result result = e2e::RunGlimmerpaw(run);
@@ -73,22 +90,17 @@ TEST_F(OutputTest, PictureModeFramesTheBuiltInPicture) {
     // The default layout makes 8 text rows; the placeholder block 13, so 5 rows are added.
     const std::string header = "\x1b" "7\x1b[13A\x1b]1337;File=inline=1;width=12;height=12:";
     std::size_t at = result.out.find(header);
-    ASSERT_NE(at, std::string::npos) << c.distro;
+    ASSERT_NE(at, std::string::npos);
     std::string before = result.out.substr(0, at);
-    EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 13) << c.distro;
+    EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 13);
     EXPECT_THAT(before, StartsWith(std::string(15, ' ') + "\x1b[38:2::16:210:117mglimmerpawh"));
     std::string tail = result.out.substr(at + header.size());
-    ASSERT_TRUE(tail.ends_with("\a\x1b" "8")) << c.distro;
-    std::string data = tail.substr(0, tail.size() - 3);
-    EXPECT_EQ(data.size(), c.base64Length) << c.distro;
-    EXPECT_TRUE(data.ends_with(c.ending)) << c.distro;
-    EXPECT_EQ(data.find_first_not_of(
-                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
-              std::string::npos)
-        << c.distro;
-    if (c.base64Length == 189616) {
-      EXPECT_TRUE(data.starts_with("iVBORw0KGgo")) << "a PNG signature";
-    }
+    ASSERT_TRUE(tail.ends_with("\a\x1b" "8"));
+    std::optional<std::string> sent = testsupport::DecodeBase64(tail.substr(0, tail.size() - 3));
+    ASSERT_TRUE(sent.has_value()) << "not one base64 text";
+    // Compared as a flag: a failure must not print two pictures' worth of bytes.
+    EXPECT_EQ(sent->size(), picture.size());
+    EXPECT_TRUE(*sent == picture) << "the decoded picture differs from " << c.file;
   }
 }
 

@@ -142,6 +142,9 @@ class IgnoredArgumentTest : public StartupTest, public ::testing::WithParamInter
 
 TEST_P(IgnoredArgumentTest, RunGoesOnAsIfTheyWereAbsent) {
   e2e::Result plain = e2e::RunGlimmerpaw(e2e::Run{});
+  // The same broken run twice would also compare equal: the plain run must be a banner.
+  ASSERT_EQ(plain.status, 0) << plain;
+  ASSERT_FALSE(plain.out.empty()) << plain;
   e2e::Run run;
   run.args = GetParam().args;
   e2e::Result result = e2e::RunGlimmerpaw(run);

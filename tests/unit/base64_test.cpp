@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "support/base64_decode.hpp"
+
 namespace {
+
+using testsupport::DecodeBase64;
 
 std::vector<std::string> pieces;
 
@@ -17,34 +21,6 @@ std::string Encode(std::string_view text) {
   std::string all;
   for (const std::string& p : pieces) all += p;
   return all;
-}
-
-// An independent decoder, strict about the alphabet and the padding.
-std::string Decode(std::string_view text) {
-  constexpr std::string_view alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  EXPECT_EQ(text.size() % 4, 0u);
-  std::string out;
-  for (std::size_t i = 0; i + 4 <= text.size(); i += 4) {
-    unsigned group = 0;
-    int pad = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      char c = text[i + k];
-      if (c == '=') {
-        ++pad;
-        group <<= 6;
-        continue;
-      }
-      EXPECT_EQ(pad, 0) << "data after padding";
-      std::size_t v = alphabet.find(c);
-      EXPECT_NE(v, std::string_view::npos) << "character " << c;
-      group = (group << 6) | static_cast<unsigned>(v);
-    }
-    out += static_cast<char>(group >> 16);
-    if (pad < 2) out += static_cast<char>((group >> 8) & 0xFF);
-    if (pad < 1) out += static_cast<char>(group & 0xFF);
-  }
-  return out;
 }
 
 TEST(StreamBase64, KnownVectors) {
@@ -76,7 +52,7 @@ TEST(StreamBase64, RoundTripsEveryByteAndLength) {
     std::string input = all.substr(0, n);
     std::string encoded = Encode(input);
     EXPECT_EQ(encoded.size(), (n + 2) / 3 * 4);
-    EXPECT_EQ(Decode(encoded), input) << n;
+    EXPECT_EQ(DecodeBase64(encoded), input) << n;
   }
 }
 
@@ -92,8 +68,18 @@ TEST(StreamBase64, WritesInBoundedPieces) {
     EXPECT_EQ(pieces.size(), (encoded.size() + chunk - 1) / chunk) << size;
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_EQ(pieces[i].size(), chunk);
     EXPECT_LE(pieces.back().size(), chunk);
-    EXPECT_EQ(Decode(encoded), input) << size;
+    EXPECT_EQ(DecodeBase64(encoded), input) << size;
   }
+}
+
+// The decoder the picture tests rely on must refuse what no single encoding of a whole
+// input looks like, or joined pieces padded one by one would pass as the whole picture.
+TEST(DecodeBase64, RejectsWhatNoEncoderWrites) {
+  const std::string_view bad[] = {"Zg=", "Zm9", "Zg==Zg==", "Zm8=Zm9v", "Z===", "Zg=a",
+                                  "Zm9v\n", "Zm9v Zm9v", "Zm-v", "===="};
+  for (std::string_view text : bad) EXPECT_EQ(DecodeBase64(text), std::nullopt) << text;
+  EXPECT_EQ(DecodeBase64("Zm9vYmE="), "fooba");
+  EXPECT_EQ(DecodeBase64(""), "");
 }
 
 }  // namespace

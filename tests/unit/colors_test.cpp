@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
-#include "constants/constants.hpp"
 #include "support/printing_fixture.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -48,17 +49,6 @@ TEST(DefaultColorTexts, AreTheBytesWrittenToTheFile) {
   };
   EXPECT_EQ(utils::parseColors(utils::defaultColorText), normal);
   EXPECT_EQ(utils::parseColors(utils::defaultColorText16), sixteen);
-}
-
-TEST(ColorMap, SearchOrderAndCodes) {
-  const std::string_view names[] = {"black", "red",  "green", "yellow", "blue",
-                                    "magenta", "cyan", "white", "*"};
-  const std::string_view codes[] = {"30", "31", "32", "33", "34", "35", "36", "37", "37"};
-  ASSERT_EQ(constants::Color_map.size(), std::size(names));
-  for (std::size_t i = 0; i < std::size(names); ++i) {
-    EXPECT_EQ(constants::Color_map[i].name, names[i]);
-    EXPECT_EQ(constants::Color_map[i].code, codes[i]);
-  }
 }
 
 TEST(ParseColors, FileQuirks) {
@@ -109,9 +99,6 @@ class InitcolorTest : public testsupport::PrintingTest {
     ASSERT_EQ(mkdir((home_.path() + "/.config/glimmerpaw").c_str(), 0777), 0);
   }
   std::string ColorFile() const { return home_.Read(".config/glimmerpaw/colors"); }
-  bool ColorFileExists() const {
-    return sys::QueryStatus(home_.path() + "/.config/glimmerpaw/colors") == 0;
-  }
 
   TempDir home_;
   testsupport::ScopedEnv homeEnv_{"HOME", home_.path()};
@@ -183,56 +170,74 @@ TEST_F(InitcolorTest, FileAppearingAfterTheStartupQueryIsNeverTouched) {
   EXPECT_EQ(ColorFile(), "mine 1 2 3");
   EXPECT_EQ(utils::colors, (utils::ColorTable{{"mine", "\x1b[38:2::1:2:3m"}}));
   EXPECT_FALSE(utils::colorFileCreated);
-
-  // Nor does the 16-colour mode write over a file this run did not make.
-  utils::colorold = true;
-  utils::CutePrint("x", "red");
-  EXPECT_EQ(ColorFile(), "mine 1 2 3");
 }
 
-TEST_F(InitcolorTest, SixteenColorModeRewritesTheFileThisRunCreated) {
-  MakeConfig();
-  utils::Init();
-  utils::Initcolor();
-  ASSERT_EQ(ColorFile(), utils::defaultColorText);
-  utils::colorold = true;
-  utils::hascolor = false;  // the rewrite does not depend on colour output
-  utils::CutePrint("x", "bold");
-  EXPECT_EQ(ColorFile(), utils::defaultColorText16);
-  // Someone edits it during the run: the rewrite was made once and is not repeated.
-  home_.Write(".config/glimmerpaw/colors", "later 1 2 3");
-  utils::CutePrint("y", "red");
-  EXPECT_EQ(ColorFile(), "later 1 2 3");
-}
+// What the first segment of a run does to the colour file, by mode and by what the run found
+// at start-up; a later segment never writes it again, even after someone has edited it.
+using ColorFileTest = testsupport::PrintingTest;
 
-TEST_F(InitcolorTest, SixteenColorModeCreatesTheFileWhenInitcolorCouldNot) {
-  utils::Init();
-  utils::Initcolor();  // no $HOME/.config yet: neither folder nor file can be made
-  ASSERT_FALSE(utils::colorFileCreated);
-  MakeConfig();
-  MakeFolder();
-  utils::colorold = true;
-  utils::CutePrint("x", "red");
-  EXPECT_EQ(ColorFile(), utils::defaultColorText16);
-}
-
-TEST_F(InitcolorTest, SixteenColorModeLeavesAFileFoundAtStartup) {
-  MakeConfig();
-  MakeFolder();
-  home_.Write(".config/glimmerpaw/colors", "red 1 2 3");
-  utils::Init();
-  utils::Initcolor();
-  utils::colorold = true;
-  utils::CutePrint("x", "red");
-  EXPECT_EQ(ColorFile(), "red 1 2 3");
-}
-
-TEST_F(InitcolorTest, TwentyFourBitModeNeverRewrites) {
-  MakeConfig();
-  utils::Init();
-  utils::Initcolor();
-  utils::CutePrint("x", "red");
-  EXPECT_EQ(ColorFile(), utils::defaultColorText);
+TEST_F(ColorFileTest, OnlySixteenColorModeWritesItAndOnlyWhenFoundMissing) {
+  enum class Home { Bare, Config, Folder, ColorFile };  // what exists when the run starts
+  enum class Later { Nothing, MakeFolders, RemoveFile };  // what happens after Initcolor
+  struct Case {
+    std::string_view name;
+    Home home;
+    bool appearsAfterStartup;  // "mine 1 2 3" written between the start-up query and Initcolor
+    Later afterInitcolor;
+    bool sixteen;
+    bool hascolor;
+    std::string_view format;
+    std::optional<std::string_view> before;  // the file before the first segment; nullopt: none
+    std::optional<std::string_view> after;   // and after it
+  };
+  const Case cases[] = {
+      {"made by this run: rewritten, with or without colour output", Home::Config, false,
+       Later::Nothing, true, false, "bold", utils::defaultColorText, utils::defaultColorText16},
+      {"Initcolor could not make it: made now", Home::Bare, false, Later::MakeFolders, true, true,
+       "red", std::nullopt, utils::defaultColorText16},
+      {"found at start-up: left", Home::ColorFile, false, Later::Nothing, true, true, "red",
+       "red 1 2 3", "red 1 2 3"},
+      {"found at start-up and removed since: not made", Home::ColorFile, false, Later::RemoveFile,
+       true, true, "red", std::nullopt, std::nullopt},
+      {"appeared after the start-up query: left", Home::Folder, true, Later::Nothing, true, true,
+       "red", "mine 1 2 3", "mine 1 2 3"},
+      {"24-bit mode: never rewritten", Home::Config, false, Later::Nothing, false, true, "red",
+       utils::defaultColorText, utils::defaultColorText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    TempDir home;
+    testsupport::ScopedEnv homeEnv("HOME", home.path());
+    auto makeFolders = [&](bool folder) {
+      ASSERT_EQ(mkdir((home.path() + "/.config").c_str(), 0777), 0);
+      if (folder) {
+        ASSERT_EQ(mkdir((home.path() + "/.config/glimmerpaw").c_str(), 0777), 0);
+      }
+    };
+    const std::string file = home.path() + "/.config/glimmerpaw/colors";
+    auto contents = [&]() -> std::optional<std::string> {
+      if (sys::IsMissing(sys::QueryStatus(file))) return std::nullopt;
+      return home.Read(".config/glimmerpaw/colors");
+    };
+    if (c.home != Home::Bare) makeFolders(c.home != Home::Config);
+    if (c.home == Home::ColorFile) home.Write(".config/glimmerpaw/colors", "red 1 2 3");
+    utils::ResetRunState();
+    utils::Init();
+    if (c.appearsAfterStartup) home.Write(".config/glimmerpaw/colors", "mine 1 2 3");
+    utils::Initcolor();
+    if (c.afterInitcolor == Later::MakeFolders) makeFolders(true);
+    if (c.afterInitcolor == Later::RemoveFile) {
+      ASSERT_EQ(unlink(file.c_str()), 0);
+    }
+    utils::colorold = c.sixteen;
+    utils::hascolor = c.hascolor;
+    EXPECT_EQ(contents(), c.before);
+    utils::CutePrint("x", c.format);
+    EXPECT_EQ(contents(), c.after);
+    home.Write(".config/glimmerpaw/colors", "later 1 2 3");
+    utils::CutePrint("y", "red");
+    EXPECT_EQ(contents(), "later 1 2 3");
+  }
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST(ManPage, SynopsisListsEveryOption) {
 
 TEST(ManPage, ListsEveryLogoIdentifier) {
   const Names ids = CatalogueIdentifiers();
-  if (ids.empty()) GTEST_SKIP() << "the logo catalogue is empty in this build";
+  ASSERT_FALSE(ids.empty()) << "the logo catalogue is empty";
   std::string logos;
   for (const std::string& line : ManSection("LOGOS")) logos += line + "\n";
   for (const std::string& id : ids) EXPECT_TRUE(ContainsWord(logos, id)) << id;
@@ -186,7 +186,7 @@ TEST_P(Completion, OffersNoOptionTheParserRejects) {
 
 TEST_P(Completion, OffersEveryLogoIdentifier) {
   const Names ids = CatalogueIdentifiers();
-  if (ids.empty()) GTEST_SKIP() << "the logo catalogue is empty in this build";
+  ASSERT_FALSE(ids.empty()) << "the logo catalogue is empty";
   const std::string script = ReadSourceFile(GetParam().path);
   for (const std::string& id : ids)
     EXPECT_TRUE(ContainsWord(script, id)) << GetParam().shell << " lacks " << id;

@@ -13,7 +13,7 @@ TEST(ExtractGpuNames, TakesTheNameOfEveryVgaLine) {
     std::string_view gpus;
   };
   const Case cases[] = {
-      {"example line",
+      {"one adapter",
        "01:00.0 VGA compatible controller: Example Vendor Model X [Series 1] (rev a1) "
        "(prog-if 00 [VGA controller])\n",
        "Example Vendor Model X [Series 1]"},

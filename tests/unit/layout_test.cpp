@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "main.hpp"
 #include "support/scoped_env.hpp"
+#include "support/system_files.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/args.hpp"
 #include "sys/output.hpp"
@@ -127,36 +129,121 @@ TEST_F(LayoutTest, UnknownKeywordIsStyledAndTransformedLikeAValue) {
   EXPECT_EQ(out, "  {unknOwOwn keywOwOwd: cOwOwOwOwfuw}\x1b[0m");
 }
 
-TEST_F(LayoutTest, OpenLastLineWithTheLogoUsedUpEndsWithoutNewline) {
-  utils::measureLogo("A");
-  InterpretLayout("println * one\nprint * two");
-  utils::CutePrintEnd();
-  EXPECT_EQ(out, "A  one\x1b[0m\n   two\x1b[0m");
-}
-
-TEST_F(LayoutTest, OpenLastLineIsEndedBeforeTheRemainingLogoLines) {
-  utils::measureLogo("A\nB\nC");
-  InterpretLayout("print * one");
-  utils::CutePrintEnd();
-  EXPECT_EQ(out, "A  one\x1b[0m\nB  \nC  \n");
-}
-
-TEST(InfoGetters, TheTwelveKeywordsInOrder) {
-  std::vector<std::string_view> keywords;
+// The real keyword table through the layout: each keyword prints what its own probe finds.
+// Every probe finds a different value here (fixture system files, fake tools and shell, the
+// terminal's variable, one network interface), so a keyword answered by another probe shows.
+TEST(InfoKeywords, EachPrintsWhatItsProbeFinds) {
+  struct Case {
+    std::string_view keyword;
+    std::string_view value;
+  };
+  const Case cases[] = {
+      {"distro", "Fixture Linux 1"},
+      {"username", "tester"},
+      {"uptime", "3h 25m 45s"},
+      {"hostname", "testbox"},
+      {"kernelname", "Linux 6.1.0-test x86_64"},
+      {"GPU", "Maker A Graphics 620"},
+      {"shell", "fakesh 5.2.15"},
+      {"terminal", "Konsole"},
+      {"memoryAll", "15935MiB"},
+      {"memoryUsed", "14730MiB"},
+      {"wm", "testwm"},
+      {"ip", "10.1.2.3"},
+  };
   for (const InfoGetter& g : infoGetters()) {
-    keywords.push_back(g.keyword);
-    EXPECT_NE(g.getter, nullptr);
+    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
+                            [&](const Case& c) { return c.keyword == g.keyword; }))
+        << "no case for the keyword " << g.keyword;
   }
-  EXPECT_EQ(keywords, (std::vector<std::string_view>{"distro", "username", "uptime", "hostname",
-                                                     "kernelname", "GPU", "shell", "terminal",
-                                                     "memoryAll", "memoryUsed", "wm", "ip"}));
+
+  TempDir tools;
+  tools.WriteScript("whoami", "echo tester\n");
+  tools.WriteScript("uname",
+                    "case \"$*\" in -n) echo testbox ;; -srm) echo 'Linux 6.1.0-test x86_64' ;; esac\n");
+  tools.WriteScript("lspci",
+                    "[ \"$*\" = -v ] && echo '00:02.0 VGA compatible controller: Maker A Graphics 620 "
+                    "(rev 07)'\n");
+  tools.WriteScript("wmctrl", "[ \"$*\" = -m ] && printf 'Name: testwm\\nClass: N/A\\n'\n");
+  tools.WriteScript("fakesh", "echo 'fakesh, version 5.2.15(1)-release'\n");
+  testsupport::ScopedEnv path("PATH", tools.path() + ":/usr/bin:/bin:/usr/sbin:/sbin");
+  testsupport::ScopedEnv shell("SHELL", tools.path() + "/fakesh");
+  testsupport::ScopedEnv program("TERM_PROGRAM", "Konsole");
+
+  std::string layout;
+  std::string expected;
+  for (const Case& c : cases) {
+    layout += "infoln * " + std::string(c.keyword) + "\n";
+    expected += "  " + std::string(c.value) + "\x1b[0m\n";
+  }
+  const std::map<std::string, std::string> files = {
+      {"/etc/os-release", "PRETTY_NAME=\"Fixture Linux 1\"\nID=fixture\n"},
+      {"/proc/meminfo", "MemTotal:       16318412 kB\nMemFree:         1234567 kB\n"},
+      {"/proc/uptime", "12345.67 98765.43\n"},
+  };
+  testsupport::IsolatedRun run = testsupport::RunWithSystemFiles(
+      files,
+      [&] {
+        const char* network =
+            "exec >/dev/null 2>&1; set -e; ip link add d0 type dummy || ip link add d0 type bridge; "
+            "ip link set d0 up; ip addr add 10.1.2.3/24 dev d0";
+        if (std::system(network) != 0) _exit(4);
+        utils::ResetRunState();
+        utils::shoulduwuify = false;
+        utils::measureLogo("");
+        InterpretLayout(layout);
+      },
+      CLONE_NEWNET);
+  if (!run.isolated) GTEST_SKIP() << "needs root to make private mount and network namespaces";
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output, expected);
 }
 
-TEST(DefaultLayout, IsTheEighteenLineDefault) {
-  EXPECT_EQ(defaultconfig.size(), 403u);
-  EXPECT_EQ(defaultconfig.substr(0, 31), "println green glimmerpawh \xf0\x9f\x94\xa5\n");
-  EXPECT_FALSE(defaultconfig.ends_with("\n"));
-  EXPECT_EQ(std::count(defaultconfig.begin(), defaultconfig.end(), '\n'), 17);
+// Every keyword answered by its own name in angle brackets.
+const InfoGetter kNamedGetters[] = {
+    {"distro", [] { return std::string("<distro>"); }},
+    {"username", [] { return std::string("<username>"); }},
+    {"uptime", [] { return std::string("<uptime>"); }},
+    {"hostname", [] { return std::string("<hostname>"); }},
+    {"kernelname", [] { return std::string("<kernelname>"); }},
+    {"GPU", [] { return std::string("<GPU>"); }},
+    {"shell", [] { return std::string("<shell>"); }},
+    {"terminal", [] { return std::string("<terminal>"); }},
+    {"memoryAll", [] { return std::string("<memoryAll>"); }},
+    {"memoryUsed", [] { return std::string("<memoryUsed>"); }},
+    {"wm", [] { return std::string("<wm>"); }},
+    {"ip", [] { return std::string("<ip>"); }},
+};
+
+// `text` without its "ESC [ ... m" sequences.
+std::string WithoutStyles(std::string_view text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      i = std::min(text.find('m', i), text.size() - 1);
+      continue;
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
+// What the default layout shows with the default colours: eight rows, every format code
+// known (no diagnostic), the labels padded to one column.
+TEST_F(LayoutTest, DefaultLayoutShowsEightLabelledRows) {
+  utils::colors = utils::parseColors(utils::defaultColorText);
+  SetInfoGetters(kNamedGetters);
+  InterpretLayout(defaultconfig);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(WithoutStyles(out),
+            "  glimmerpawh \xf0\x9f\x94\xa5\n"
+            "  <username>@<hostname>\n"
+            "  uptime:     <uptime>\n"
+            "  shell:      <shell>\n"
+            "  distro:     <distro>\n"
+            "  terminal:   <terminal>\n"
+            "  WM:         <wm>\n"
+            "  memory:     <memoryUsed>/<memoryAll>\n");
 }
 
 // handleConfig against a private HOME.

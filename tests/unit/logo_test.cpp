@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "asciiarts/asciiart.hpp"
-#include "data/data.hpp"
 #include "support/printing_fixture.hpp"
+#include "support/system_files.hpp"
 #include "support/temp_dir.hpp"
 #include "sys/text.hpp"
 
@@ -41,7 +41,7 @@ TEST_F(LogoTest, MeasuresInCodePoints) {
   EXPECT_EQ(utils::logoLines, (std::vector<std::string>{"AB", "C"}));
 }
 
-TEST_F(LogoTest, WorkedExampleShortLogo) {
+TEST_F(LogoTest, LogoShorterThanTheBannerLeavesABlankCell) {
   utils::measureLogo("AB\nC");
   utils::CutePrint("up:", "*");
   EXPECT_EQ(utils::logoIndex, 1);
@@ -61,7 +61,7 @@ TEST_F(LogoTest, WorkedExampleShortLogo) {
   EXPECT_EQ(Stderr(), "");
 }
 
-TEST_F(LogoTest, WorkedExampleLongLogo) {
+TEST_F(LogoTest, LogoLongerThanTheBannerIsPrintedToTheEnd) {
   utils::measureLogo("AB\nC\nDEF");
   utils::CutePrint("hi", "*");
   utils::CuteNewLine();
@@ -69,22 +69,47 @@ TEST_F(LogoTest, WorkedExampleLongLogo) {
   EXPECT_EQ(Stdout(), "AB   hi\x1b[0m\nC    \nDEF  \n");
 }
 
-TEST_F(LogoTest, OpenLastLine) {
-  // Logo lines left: the flush ends the open line before them.
-  utils::measureLogo("A\nB");
-  utils::CutePrint("x", "*");
-  utils::CutePrintEnd();
-  EXPECT_EQ(Stdout(), "A  x\x1b[0m\nB  \n");
-
-  // Logo used up: the banner ends without a final line feed.
-  utils::ResetRunState();
-  ClearCaptured();
-  utils::measureLogo("A");
-  utils::CutePrint("x", "*");
-  utils::CuteNewLine();
-  utils::CutePrint("y", "*");
-  utils::CutePrintEnd();
-  EXPECT_EQ(Stdout(), "A  x\x1b[0m\n   y\x1b[0m");
+// A banner whose last line is left open: the end closes it before the logo lines still to
+// come and before the picture; in text mode with the logo used up it stays open.
+TEST_F(LogoTest, OpenLastLineAtTheEnd) {
+  struct Case {
+    std::string_view name;
+    bool picture;  // picture mode with the placeholder logo and a key without a picture
+    std::string_view logo;
+    std::vector<std::string_view> rows;  // one segment each, the last one left open
+    std::string output;
+    std::int64_t logoIndex;
+    bool open;
+  };
+  const std::string cell(15, ' ');
+  std::string tall;
+  for (int i = 0; i < 20; ++i) tall += cell + "r\x1b[0m\n";
+  const Case cases[] = {
+      {"one logo line left", false, "A\nB", {"x"}, "A  x\x1b[0m\nB  \n", 2, false},
+      {"two logo lines left", false, "A\nB\nC", {"one"}, "A  one\x1b[0m\nB  \nC  \n", 3, false},
+      {"logo used up: no final line feed", false, "A", {"x", "y"}, "A  x\x1b[0m\n   y\x1b[0m", 2,
+       true},
+      {"picture below a tall banner: the row is ended first", true, "",
+       std::vector<std::string_view>(20, "r"),
+       tall + "\x1b" "7\x1b[20A\x1b]1337;File=inline=1;width=12;height=12:\a\x1b" "8", 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    utils::ResetRunState();
+    ClearCaptured();
+    utils::usepng = c.picture;
+    utils::Asciiforced = c.picture;
+    utils::Forceddistro = c.picture ? "manjaro" : "";
+    utils::measureLogo(c.picture ? utils::pngPlaceholder() : std::string(c.logo));
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      utils::CutePrint(c.rows[i], "*");
+      if (i + 1 < c.rows.size()) utils::CuteNewLine();
+    }
+    utils::CutePrintEnd();
+    EXPECT_EQ(Stdout(), c.output);
+    EXPECT_EQ(utils::logoIndex, c.logoIndex);
+    EXPECT_EQ(utils::isInProgressLine, c.open);
+  }
 }
 
 TEST_F(LogoTest, EmptyLineStillGetsItsCell) {
@@ -111,21 +136,16 @@ TEST_F(LogoTest, CellIsOneWrite) {
   EXPECT_EQ(capturedPieces[1].text, "\n");
 }
 
-// The logo lines CutePrintInit must arrive at for a logo text.
-std::vector<std::string> LinesOf(std::string_view text) {
-  std::vector<std::string> lines;
-  for (std::string_view line : sys::SplitAll(text, '\n')) lines.emplace_back(line);
-  return lines;
-}
-
+// Which logo CutePrintInit chooses, with a fixture /etc/os-release whose ID has a logo.
 TEST_F(LogoTest, InitPrecedence) {
   TempDir dir;
   dir.Write("logo", "my\nlogo\xe2\x96\x88\n");
   const std::string custom = dir.path() + "/logo";
   const std::string missing = dir.path() + "/none";
-  const std::string own = asciiarts::GetAscii(data::GetDistroVariable("ID"));
+  const std::string own = asciiarts::GetAscii("gentoo");
   const std::string forced = asciiarts::GetAscii("zorp-forced");
   const std::string placeholder = utils::pngPlaceholder();
+  ASSERT_NE(own, forced);
 
   struct Case {
     bool forceDistro, noascii, usepng;
@@ -142,26 +162,43 @@ TEST_F(LogoTest, InitPrecedence) {
       {true, true, true, custom, "my\nlogo\xe2\x96\x88\n"},
       {false, false, true, missing, ""},
   };
-  for (const Case& c : cases) {
-    utils::ResetRunState();
-    utils::Asciiforced = c.forceDistro;
-    utils::Forceddistro = c.forceDistro ? "zorp-forced" : "";
-    utils::noascii = c.noascii;
-    utils::usepng = c.usepng;
-    utils::Customascii = !c.customPath.empty();
-    utils::asciidir = c.customPath;
-    utils::CutePrintInit();
-    SCOPED_TRACE(c.customPath + (c.forceDistro ? " forced" : "") + (c.noascii ? " noascii" : "") +
-                 (c.usepng ? " usepng" : ""));
-    EXPECT_EQ(utils::logoLines, LinesOf(c.expected));
+  // The child reports each case's logo lines joined again with "\n", then NUL (no logo here
+  // holds one), and last whether anything was printed and the custom logo's column width.
+  testsupport::IsolatedRun run = testsupport::RunWithSystemFiles(
+      {{"/etc/os-release", "NAME=Gentoo\nID=gentoo\n"}}, [&] {
+        for (const Case& c : cases) {
+          utils::ResetRunState();
+          utils::Asciiforced = c.forceDistro;
+          utils::Forceddistro = c.forceDistro ? "zorp-forced" : "";
+          utils::noascii = c.noascii;
+          utils::usepng = c.usepng;
+          utils::Customascii = !c.customPath.empty();
+          utils::asciidir = c.customPath;
+          utils::CutePrintInit();
+          std::string logo;
+          for (std::size_t i = 0; i < utils::logoLines.size(); ++i) {
+            logo += (i > 0 ? "\n" : "") + utils::logoLines[i];
+          }
+          testsupport::Report(logo + '\0');
+        }
+        utils::ResetRunState();
+        utils::Customascii = true;
+        utils::asciidir = custom;
+        utils::CutePrintInit();
+        testsupport::Report((Stdout().empty() ? "quiet, width " : "printed, width ") +
+                            std::to_string(utils::logoWidth));
+      });
+  if (!run.isolated) GTEST_SKIP() << "needs root to make a private mount namespace";
+  ASSERT_EQ(run.exitStatus, 0);
+  std::vector<std::string_view> reports = sys::SplitAll(run.output, '\0');
+  ASSERT_EQ(reports.size(), std::size(cases) + 1) << run.output;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(reports[i], c.expected)
+        << c.customPath << (c.forceDistro ? " forced" : "") << (c.noascii ? " noascii" : "")
+        << (c.usepng ? " usepng" : "");
   }
-  EXPECT_EQ(Stdout(), "") << "nothing is printed while choosing the logo";
-
-  utils::ResetRunState();
-  utils::Customascii = true;
-  utils::asciidir = custom;
-  utils::CutePrintInit();
-  EXPECT_EQ(utils::logoWidth, 7);
+  EXPECT_EQ(reports.back(), "quiet, width 7") << "nothing is printed while choosing the logo";
 }
 
 }  // namespace

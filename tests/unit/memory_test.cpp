@@ -28,7 +28,7 @@ TEST(Formatmem, TruncatesTowardZero) {
   for (const Case& c : cases) EXPECT_EQ(data::formatmem(c.kib), c.text) << c.kib;
 }
 
-constexpr std::string_view kWorkedExample =
+constexpr std::string_view kTypicalMeminfo =
     "MemTotal:       16318412 kB\n"
     "MemFree:         1234567 kB\n"
     "MemAvailable:   10000000 kB\n"
@@ -42,7 +42,7 @@ TEST(ParseMeminfo, ReadsTotalAndTotalMinusFree) {
     std::int64_t used;
   };
   const Case cases[] = {
-      {"worked example", std::string(kWorkedExample), 16318412, 16318412 - 1234567},
+      {"typical file", std::string(kTypicalMeminfo), 16318412, 16318412 - 1234567},
       {"no keys", "", 0, 0},
       {"zero bytes only", std::string(1024, '\0'), 0, 0},
       {"free beyond total goes negative", "MemTotal: 1000 kB\nMemFree: 3000 kB\n", 1000, -2000},
@@ -102,8 +102,8 @@ class GetMemoryTest : public ::testing::Test {
 #define SKIP_UNLESS_ISOLATED() \
   if (skipped_) GTEST_SKIP() << "no private mount namespace to be had here (as root or in a user namespace)"
 
-TEST_F(GetMemoryTest, ReadsTheWorkedExample) {
-  std::string got = WithMeminfo(std::string(kWorkedExample));
+TEST_F(GetMemoryTest, ReadsATypicalFile) {
+  std::string got = WithMeminfo(std::string(kTypicalMeminfo));
   SKIP_UNLESS_ISOLATED();
   EXPECT_EQ(got, "15935MiB|14730MiB");
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 
-#include "data/data.hpp"
 #include "images/images.hpp"
+#include "support/base64_decode.hpp"
 #include "support/printing_fixture.hpp"
+#include "support/system_files.hpp"
 #include "sys/base64.hpp"
 
 namespace {
@@ -33,11 +36,11 @@ class PictureTest : public testsupport::PrintingTest {
     utils::measureLogo(utils::pngPlaceholder());
   }
 
-  // `rows` text rows of one segment each, ended unless `leaveLastOpen`.
-  static void PrintRows(int rows, bool leaveLastOpen = false) {
+  // `rows` text rows of one segment each.
+  static void PrintRows(int rows) {
     for (int i = 0; i < rows; ++i) {
       utils::CutePrint("r", "*");
-      if (!leaveLastOpen || i + 1 < rows) utils::CuteNewLine();
+      utils::CuteNewLine();
     }
   }
 
@@ -49,15 +52,29 @@ class PictureTest : public testsupport::PrintingTest {
     return capturedPieces.size();
   }
 
-  // The base64 text written between the header and the trailer.
-  static std::string PictureData() {
+  // The base64 text written between the header and the trailer, decoded; "(not base64)"
+  // when the joined pieces are not one strict base64 text.
+  static std::string SentPicture() {
     std::size_t header = IndexOf(kHeader);
+    EXPECT_LT(header, capturedPieces.size()) << "no header";
     std::string data;
     for (std::size_t i = header + 1; i + 1 < capturedPieces.size(); ++i) {
       EXPECT_LE(capturedPieces[i].text.size(), sys::base64ChunkSize);
       data += capturedPieces[i].text;
     }
-    return data;
+    return testsupport::DecodeBase64(data).value_or("(not base64)");
+  }
+
+  static std::string Bytes(std::span<const unsigned char> bytes) {
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+
+  // "same", or where `sent` first departs from `expected`: a short message for long texts.
+  static std::string Difference(const std::string& sent, const std::string& expected) {
+    if (sent == expected) return "same";
+    auto at = std::mismatch(sent.begin(), sent.end(), expected.begin(), expected.end()).first;
+    return "differs from byte " + std::to_string(at - sent.begin()) + " (" +
+           std::to_string(sent.size()) + " bytes sent of " + std::to_string(expected.size()) + ")";
   }
 };
 
@@ -94,16 +111,6 @@ TEST_F(PictureTest, TallBannerMovesUpByAllRows) {
                           std::string(kTrailer));
 }
 
-TEST_F(PictureTest, OpenLastRowIsEndedFirst) {
-  PrintRows(20, true);
-  utils::CutePrintEnd();
-  std::string out = Stdout();
-  std::string tail = "r\x1b[0m\n" + std::string(kSave) + "\x1b[20A";
-  ASSERT_NE(out.find(tail), std::string::npos) << out;
-  EXPECT_EQ(utils::logoIndex, 20);
-  EXPECT_FALSE(utils::isInProgressLine);
-}
-
 TEST_F(PictureTest, NoPictureForTheKey) {
   const std::string_view keys[] = {"manjaro", "Ubuntu", "archcraft", "debian", ""};
   for (std::string_view key : keys) {
@@ -117,46 +124,51 @@ TEST_F(PictureTest, NoPictureForTheKey) {
   }
 }
 
-TEST_F(PictureTest, PictureKey) {
+TEST_F(PictureTest, ForcedKeyIsTakenAsGiven) {
   utils::Forceddistro = "";
   EXPECT_EQ(utils::getcustomizeddistro(), "");
   utils::Forceddistro = "Ubuntu";
   EXPECT_EQ(utils::getcustomizeddistro(), "Ubuntu");
-  utils::Asciiforced = false;
-  EXPECT_EQ(utils::getcustomizeddistro(), data::GetDistroVariable("ID"));
 }
 
-// The whole picture in base64 between header and trailer, as the terminal receives it.
-TEST_F(PictureTest, SendsTheBuiltInPictures) {
-  if (images::DistroImages("arch").empty() && images::DistroImages("ubuntu").empty()) {
-    GTEST_SKIP() << "this tree has no pictures built in yet";
-  }
+// The whole picture between header and trailer, as the terminal receives it: one base64
+// text, streamed in pieces, that decodes to the built-in bytes.
+TEST_F(PictureTest, SendsTheBuiltInPictureWhole) {
   struct Case {
     std::string_view key;
     std::size_t bytes;
-    std::size_t characters;
-    std::string_view ending;
   };
-  const Case cases[] = {
-      {"arch", 142212, 189616, ""},
-      {"zorp", 142212, 189616, ""},
-      {"ubuntu", 40534, 54048, "=="},
-  };
+  const Case cases[] = {{"arch", 142212}, {"zorp", 142212}, {"ubuntu", 40534}};
   for (const Case& c : cases) {
     StartPictureRun(c.key);
     ClearCaptured();
     utils::CutePrintEnd();
     SCOPED_TRACE(std::string(c.key));
-    EXPECT_EQ(images::DistroImages(c.key).size(), c.bytes);
-    std::string data = PictureData();
-    EXPECT_EQ(data.size(), c.characters);
-    std::size_t padding = data.size() - data.find_last_not_of('=') - 1;
-    EXPECT_EQ(padding, c.ending.size());
+    const std::string picture = Bytes(images::DistroImages(c.key));
+    ASSERT_EQ(picture.size(), c.bytes);
+    EXPECT_EQ(Difference(SentPicture(), picture), "same");
     EXPECT_EQ(capturedPieces.back().text, kTrailer);
     // Streamed in pieces, never as one text.
+    const std::size_t characters = (c.bytes + 2) / 3 * 4;
     EXPECT_EQ(capturedPieces.size() - IndexOf(kHeader) - 2,
-              (c.characters + sys::base64ChunkSize - 1) / sys::base64ChunkSize);
+              (characters + sys::base64ChunkSize - 1) / sys::base64ChunkSize);
   }
+}
+
+// Without --distro the key is the ID of /etc/os-release (a fixture here).
+TEST_F(PictureTest, UnforcedKeyIsTheOsReleaseId) {
+  testsupport::IsolatedRun run = testsupport::RunWithSystemFiles(
+      {{"/etc/os-release", "NAME=\"Fixture\"\nID=ubuntu\n"}}, [] {
+        StartPictureRun("");
+        utils::Asciiforced = false;
+        ClearCaptured();
+        utils::CutePrintEnd();
+        bool whole = SentPicture() == Bytes(images::UbuntuArt);
+        testsupport::Report(utils::getcustomizeddistro() + (whole ? " whole" : " not whole"));
+      });
+  if (!run.isolated) GTEST_SKIP() << "needs root to make a private mount namespace";
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output, "ubuntu whole");
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "support/temp_dir.hpp"
 #include "support/tool_path.hpp"
@@ -177,6 +180,104 @@ TEST_F(ProcessTest, ChildrenStartWithDefaultSignalsAndNoLeakedDescriptors) {
   for (std::size_t at = out.find("SigIgn"); (at = out.find('\n', at)) != std::string::npos; ++at) ++listed;
   EXPECT_EQ(listed, 1u + 4u + static_cast<std::size_t>(inherited)) << out;
   EXPECT_EQ(before, after);
+}
+
+}  // namespace
+
+namespace {
+
+// Twenty tools in one batch: each result is its own tool's, taken in any order, and at most
+// kMaxToolsInFlight run before the first is taken.
+TEST_F(ProcessTest, BatchRunsToolsTogetherWithinTheInFlightBound) {
+  std::string log = tools_.path() + "/log";
+  tools_.WriteScript("job", "echo start >> '" + log + "'; sleep 0.3; echo \"job $1\"\n");
+  sys::ToolBatch batch;
+  std::vector<std::size_t> tickets;
+  for (int i = 0; i < 20; ++i) {
+    std::vector<std::string> args = {std::to_string(i)};
+    tickets.push_back(batch.Add("job", args));
+  }
+  auto start = std::chrono::steady_clock::now();
+  // The last before the first: taking out of order still gives each its own output.
+  EXPECT_EQ(batch.Take(tickets[19]).output, "job 19\n");
+  for (int i = 0; i < 19; ++i) {
+    sys::CommandResult r = batch.Take(tickets[static_cast<std::size_t>(i)]);
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.output, "job " + std::to_string(i) + "\n");
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // One after the other they would take 6 s.
+  EXPECT_LT(seconds, 4.0);
+  EXPECT_EQ(batch.Take(tickets[0]).output, "") << "a ticket is taken once";
+}
+
+TEST_F(ProcessTest, BatchStartsNoMoreThanTheBoundBeforeOneIsTaken) {
+  std::string log = tools_.path() + "/log";
+  tools_.WriteScript("job", "echo x >> '" + log + "'\n");
+  sys::ToolBatch batch;
+  std::vector<std::size_t> tickets;
+  for (int i = 0; i < 12; ++i) tickets.push_back(batch.Add("job", {}));
+  // Give the started ones time to write their line; the rest wait for a Take.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto lines = [&] {
+    int fd = open(log.c_str(), O_RDONLY);
+    char buffer[256];
+    ssize_t n = fd >= 0 ? read(fd, buffer, sizeof buffer) : 0;
+    if (fd >= 0) close(fd);
+    return n > 0 ? static_cast<std::size_t>(std::count(buffer, buffer + n, '\n')) : 0u;
+  };
+  EXPECT_EQ(lines(), sys::kMaxToolsInFlight);
+  for (std::size_t ticket : tickets) batch.Take(ticket);
+  EXPECT_EQ(lines(), 12u);
+}
+
+// True once `pid` is gone or a zombie, waiting up to a second (whoever reaps it may be slow).
+bool Ended(pid_t pid) {
+  for (int i = 0; i < 100; ++i) {
+    std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return true;
+    char stat[512];
+    ssize_t n = read(fd, stat, sizeof stat - 1);
+    close(fd);
+    std::string_view text(stat, n > 0 ? static_cast<std::size_t>(n) : 0);
+    std::size_t name = text.rfind(") ");
+    if (name != std::string_view::npos && name + 2 < text.size() &&
+        (text[name + 2] == 'Z' || text[name + 2] == 'X')) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A batch that ends before its tools do kills them, with what they started.
+TEST_F(ProcessTest, DestroyedBatchLeavesNoToolRunning) {
+  std::string pids = tools_.path() + "/pids";
+  tools_.WriteScript("hang", "sleep 60 & echo $! >> '" + pids + "'; echo $$ >> '" + pids + "'; wait\n");
+  {
+    sys::ToolBatch batch;
+    batch.Add("hang", {});
+    batch.Add("hang", {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  int fd = open(pids.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char buffer[256];
+  ssize_t n = read(fd, buffer, sizeof buffer - 1);
+  close(fd);
+  ASSERT_GT(n, 0);
+  buffer[n] = '\0';
+  int count = 0;
+  for (char* p = buffer; *p != '\0';) {
+    pid_t pid = static_cast<pid_t>(std::strtol(p, &p, 10));
+    if (pid <= 0) break;
+    ++count;
+    EXPECT_TRUE(Ended(pid)) << pid << " still runs";
+    while (*p == '\n') ++p;
+  }
+  EXPECT_EQ(count, 4);
 }
 
 }  // namespace

@@ -122,14 +122,10 @@ TEST_F(SegmentsTest, CutePrintOnAnOpenLine) {
       {Mode::Color, true, "", "*", "\x1b[0m"},
       // The line feed inside a text is written as it is.
       {Mode::Color, true, "a\nb", "*", "a\nb\x1b[0m"},
-      // 16-colour mode: the first basic name found anywhere in the specifier, in table order.
+      // 16-colour mode: bold and a basic colour around the text, no width, no reset code
+      // (which colour: SixteenColorCodes below).
       {Mode::Sixteen, true, "uptime:", "white|space=12", "\x1b[1;37muptime:\x1b[m"},
       {Mode::Sixteen, true, "terminal:", "white|space=12", "\x1b[1;37mtewminaw:\x1b[m"},
-      {Mode::Sixteen, true, "x", "red|blue", "\x1b[1;31mx\x1b[m"},
-      {Mode::Sixteen, true, "x", "blue|red", "\x1b[1;31mx\x1b[m"},
-      {Mode::Sixteen, true, "x", "lightred", "\x1b[1;31mx\x1b[m"},
-      {Mode::Sixteen, true, "x", "*", "\x1b[1;37mx\x1b[m"},
-      {Mode::Sixteen, true, "x", "bold|yellow", "\x1b[1;33mx\x1b[m"},
       // No name found, or no colour output: the text alone, never lost.
       {Mode::Sixteen, true, "Kernel", "bold", "kewnew"},
       {Mode::Sixteen, true, "Kernel", "nouwu|space=12", "Kernel"},
@@ -144,6 +140,32 @@ TEST_F(SegmentsTest, CutePrintOnAnOpenLine) {
     EXPECT_EQ(Stdout(), c.expected);
     // One segment, one write.
     EXPECT_EQ(capturedPieces.size(), 1u);
+  }
+}
+
+// The 16-colour code of a specifier: the first of black, red, green, yellow, blue, magenta,
+// cyan, white and "*" (in that order) found anywhere in it, wherever it stands there.
+TEST_F(SegmentsTest, SixteenColorCodes) {
+  struct Case {
+    std::string_view format;
+    std::string_view code;
+  };
+  const Case cases[] = {
+      {"black", "30"}, {"red", "31"},  {"green", "32"}, {"yellow", "33"}, {"blue", "34"},
+      {"magenta", "35"}, {"cyan", "36"}, {"white", "37"}, {"*", "37"},
+      // Each name wins over the one after it in the order, even when written later.
+      {"red|black", "30"}, {"green|red", "31"}, {"yellow|green", "32"}, {"blue|yellow", "33"},
+      {"magenta|blue", "34"}, {"cyan|magenta", "35"}, {"white|cyan", "36"}, {"*|red", "31"},
+      {"red|blue", "31"}, {"blue|red", "31"}, {"bold|yellow", "33"},
+      // Found inside other words too.
+      {"lightred", "31"}, {"whitespace", "37"},
+  };
+  SetMode(Mode::Sixteen);
+  for (const Case& c : cases) {
+    utils::isInProgressLine = true;
+    ClearCaptured();
+    utils::CutePrint("x", c.format);
+    EXPECT_EQ(Stdout(), "\x1b[1;" + std::string(c.code) + "mx\x1b[m") << c.format;
   }
 }
 

@@ -65,9 +65,14 @@ TEST(LowerCase, SimpleMappingAndReplacement) {
   EXPECT_EQ(sys::LowerCase("\u03a9\u0394"), "\u03c9\u03b4");
   EXPECT_EQ(sys::LowerCase("a\xffz"), "a\xef\xbf\xbdz");
   EXPECT_EQ(sys::LowerCase("\xe2\x96"), "\xef\xbf\xbd\xef\xbf\xbd");
+  // Of ASCII only the 26 capitals change.
   std::string ascii;
-  for (int c = 1; c < 128; ++c) ascii += static_cast<char>(c);
-  EXPECT_EQ(sys::LowerCase(ascii).size(), ascii.size());
+  std::string lower;
+  for (int c = 1; c < 128; ++c) {
+    ascii += static_cast<char>(c);
+    lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  EXPECT_EQ(sys::LowerCase(ascii), lower);
 }
 
 TEST(DecimalText, WritesSignAndLimits) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "constants/constants.hpp"
 #include "utils/printing.hpp"
 
 namespace {
@@ -47,17 +46,22 @@ TEST(Uwuify, WordRules) {
   }
 }
 
-TEST(Namechanges, SwapsThreeWholeWords) {
-  ASSERT_EQ(constants::Namechanges.size(), 3u);
-  for (const constants::NameChange& change : constants::Namechanges) {
-    EXPECT_EQ(utils::uwuify(change.word), change.replacement);
+// Three words are swapped whole, whatever their case; the same letters inside a longer word,
+// and other names, go through the letter rules instead.
+TEST(Uwuify, SwapsThreeWholeWords) {
+  struct Case {
+    std::string_view message;
+    std::string_view result;
+  };
+  const Case cases[] = {
+      {"linux", "linuwu"},     {"arch", "nyarch"},        {"ubuntu", "uwuntu"},
+      {"LiNuX", "linuwu"},     {"ARCH", "nyarch"},        {"uBuNtU", "uwuntu"},
+      {"linuxes", "winuxes"},  {"archlinux", "awchwinux"}, {"nyarch", "nyawch"},
+      {"linuwu", "winuwu"},    {"fedora", "fedOwOwa"},    {"debian", "debian"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utils::uwuify(c.message), c.result) << '"' << c.message << '"';
   }
-  EXPECT_EQ(constants::Namechanges[0].word, "linux");
-  EXPECT_EQ(constants::Namechanges[0].replacement, "linuwu");
-  EXPECT_EQ(constants::Namechanges[1].word, "arch");
-  EXPECT_EQ(constants::Namechanges[1].replacement, "nyarch");
-  EXPECT_EQ(constants::Namechanges[2].word, "ubuntu");
-  EXPECT_EQ(constants::Namechanges[2].replacement, "uwuntu");
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 # (as on disk, DESTDIR included) that the installation is about to make, so that uninstall.cmake
 # can remove them again once they are empty. Folders that were there stay.
 include(${CMAKE_CURRENT_LIST_DIR}/completion-dirs.cmake)
+# A staging folder inside the build folder (CPack's) is no installation to undo.
+get_filename_component(build_dir "${glimmerpaw_made_list}" DIRECTORY)
+string(FIND "$ENV{DESTDIR}" "${build_dir}/" at)
+if(at EQUAL 0)
+  return()
+endif()
 set(targets "${glimmerpaw_zsh_dir}" "${glimmerpaw_fish_dir}")
 foreach(folder IN LISTS glimmerpaw_folders)
   if(NOT IS_ABSOLUTE "${folder}")

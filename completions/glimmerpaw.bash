@@ -18,11 +18,15 @@ _glimmerpaw()
 
     case $opt in
         --distro)
-            local ids='alpine amog amogos android arch archcraft arcolinux
-                artix debian endeavouros fedora freebsd gentoo gnu guix ios
-                linuxmint macos manjaro-arm manjaro openbsd opensuse-leap
-                opensuse-tumbleweed pop raspbian slackware solus ubuntu
-                unknown void windows xerolinux'
+            local ids='almalinux alpine amog amogos amzn android arch
+                archcraft arcolinux artix bazzite cachyos centos
+                debian deepin devuan elementary endeavouros fedora
+                freebsd garuda gentoo gnu guix ios kali linuxmint
+                macos mageia manjaro-arm manjaro neon nixos nobara
+                ol openbsd opensuse-leap opensuse-tumbleweed
+                opensuse parrot pop postmarketos raspbian rhel
+                rocky slackware sles solus steamos ubuntu unknown
+                void windows xerolinux zorin'
             mapfile -t COMPREPLY < <(compgen -W "$ids" -- "$value")
             ;;
         --ascii)

@@ -17,10 +17,13 @@ complete -c glimmerpaw -l help -d 'Show the help text'
 # rather than as long options, which would also accept a separate word.
 function __glimmerpaw_values
     set -l token (commandline -ct)
-    set -l ids alpine amog amogos android arch archcraft arcolinux artix \
-        debian endeavouros fedora freebsd gentoo gnu guix ios linuxmint macos \
-        manjaro-arm manjaro openbsd opensuse-leap opensuse-tumbleweed pop \
-        raspbian slackware solus ubuntu unknown void windows xerolinux
+    set -l ids almalinux alpine amog amogos amzn android arch archcraft \
+        arcolinux artix bazzite cachyos centos debian deepin devuan \
+        elementary endeavouros fedora freebsd garuda gentoo gnu guix ios \
+        kali linuxmint macos mageia manjaro-arm manjaro neon nixos nobara \
+        ol openbsd opensuse-leap opensuse-tumbleweed opensuse parrot pop \
+        postmarketos raspbian rhel rocky slackware sles solus steamos \
+        ubuntu unknown void windows xerolinux zorin
     switch $token
         case '--distro=*'
             printf '%s\n' --distro=$ids

@@ -1,4 +1,5 @@
-// The text logo lookup on any identifier, and placeholder removal on any text.
+// The text logo lookup on any identifier, the choice between ID and the ID_LIKE words on any
+// pair of values, and placeholder removal on any text.
 
 #include <algorithm>
 #include <string>
@@ -16,6 +17,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool known = std::any_of(files.begin(), files.end(),
                            [&](const asciiarts::AsciiFile& f) { return f.name == name; });
   if (!known) Require(logo == asciiarts::GetAscii("unknown"), "an unknown identifier falls back");
+  Require(asciiarts::HasAscii(input) == known, "HasAscii is the exact file lookup");
+
+  // The input cut in two is an ID and an ID_LIKE value: the choice is the ID when it has a logo,
+  // else a whole blank-separated word of ID_LIKE that has one, and the ID only when none has.
+  std::string_view id = input.substr(0, input.size() / 3);
+  std::string_view idLike = input.substr(id.size());
+  std::string_view chosen = asciiarts::ChooseLogo(id, idLike);
+  bool wordHasLogo = false;
+  for (std::size_t at = 0; at <= idLike.size();) {
+    std::size_t end = std::min(idLike.find(' ', at), idLike.size());
+    wordHasLogo = wordHasLogo || (end > at && asciiarts::HasAscii(idLike.substr(at, end - at)));
+    at = end + 1;
+  }
+  if (asciiarts::HasAscii(id)) {
+    Require(chosen == id, "an ID with a logo keeps it");
+  } else if (wordHasLogo) {
+    Require(asciiarts::HasAscii(chosen), "the family word chosen has a logo");
+    std::string padded = " " + std::string(idLike) + " ";
+    Require(padded.find(" " + std::string(chosen) + " ") != std::string::npos,
+            "the family word chosen is a whole word of ID_LIKE");
+  } else {
+    Require(chosen == id, "without a logo in the family the ID stays");
+  }
 
   // Without braces nothing is a placeholder; one put between two such texts goes whole.
   std::string plain(input);

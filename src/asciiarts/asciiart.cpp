@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sys/embedded.hpp"
+#include "sys/text.hpp"
 
 namespace asciiarts {
 namespace embedded {
@@ -60,6 +61,13 @@ const AsciiFile* Find(std::string_view name) {
   return it != files.end() && it->name == name ? &*it : nullptr;
 }
 
+// The file that serves `distroID`, or nullptr.
+const AsciiFile* FindLogo(std::string_view distroID) {
+  std::string name(distroID);
+  name += ".txt";
+  return Find(name);
+}
+
 }  // namespace
 
 std::span<const AsciiFile> asciifiles() { return Catalogue(); }
@@ -78,10 +86,18 @@ std::string RemovePlaceholders(std::string_view text) {
   return out;
 }
 
+bool HasAscii(std::string_view distroID) { return FindLogo(distroID) != nullptr; }
+
+std::string_view ChooseLogo(std::string_view id, std::string_view idLike) {
+  if (HasAscii(id)) return id;
+  for (std::string_view word : sys::SplitAll(idLike, ' ')) {
+    if (!word.empty() && HasAscii(word)) return word;
+  }
+  return id;
+}
+
 std::string GetAscii(std::string_view distroID) {
-  std::string name(distroID);
-  name += ".txt";
-  const AsciiFile* file = Find(name);
+  const AsciiFile* file = FindLogo(distroID);
   if (file == nullptr) file = Find(kFallback);
   if (file == nullptr) return {};
   std::string_view contents = file->contents;

@@ -22,6 +22,15 @@ std::span<const AsciiFile> asciifiles();
 // next "{NORMAL}", become full blocks. Never fails.
 std::string GetAscii(std::string_view distroID);
 
+// True when the catalogue holds "<distroID>.txt" (the exact match GetAscii makes).
+bool HasAscii(std::string_view distroID);
+
+// The identifier whose logo a system shows, from the os-release values `id` and `idLike`:
+// `id` when it has a logo of its own, else the first word of `idLike` (cut at blanks, empty
+// words skipped) that has one, else `id`, which then gets the fallback logo. The result views
+// one of the two arguments.
+std::string_view ChooseLogo(std::string_view id, std::string_view idLike);
+
 // `text` with every "{", one or more "A"-"Z", "}" removed, scanning left to right.
 std::string RemovePlaceholders(std::string_view text);
 

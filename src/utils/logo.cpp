@@ -12,8 +12,15 @@ namespace utils {
 
 void CutePrintInit() {
   // Asked in every run, whatever the options: a machine without os-release gets no banner.
-  std::string logo = asciiarts::GetAscii(data::GetDistroVariable("ID"));
-  if (Asciiforced) logo = asciiarts::GetAscii(Forceddistro);
+  std::string id = data::GetDistroVariable("ID");
+  std::string logo;
+  if (Asciiforced) {
+    logo = asciiarts::GetAscii(Forceddistro);
+  } else if (!noascii && !usepng && !Customascii) {
+    // A derivative without a logo of its own shows its family's; ID_LIKE is read only then.
+    std::string idLike = asciiarts::HasAscii(id) ? "" : data::GetDistroVariable("ID_LIKE");
+    logo = asciiarts::GetAscii(asciiarts::ChooseLogo(id, idLike));
+  }
   if (noascii) logo.clear();
   if (usepng) logo = pngPlaceholder();
   if (Customascii) {

@@ -16,10 +16,12 @@ script=$dir/glimmerpaw.bash fish_config=(--no-config)
 here=$(cd "$(dirname "$0")" && pwd)
 command -v "$shell" >/dev/null || { echo "$shell not installed"; exit 77; }
 
-ids='alpine amog amogos android arch archcraft arcolinux artix debian
-endeavouros fedora freebsd gentoo gnu guix ios linuxmint macos manjaro-arm
-manjaro openbsd opensuse-leap opensuse-tumbleweed pop raspbian slackware solus
-ubuntu unknown void windows xerolinux'
+ids='almalinux alpine amog amogos amzn android arch archcraft arcolinux artix
+bazzite cachyos centos debian deepin devuan elementary endeavouros fedora
+freebsd garuda gentoo gnu guix ios kali linuxmint macos mageia manjaro-arm
+manjaro neon nixos nobara ol openbsd opensuse-leap opensuse-tumbleweed
+opensuse parrot pop postmarketos raspbian rhel rocky slackware sles solus
+steamos ubuntu unknown void windows xerolinux zorin'
 options='--16color --ascii --distro --help --noascii --nocolor --nocolorconf
 --noconf --nouwu --usepng'
 
@@ -90,7 +92,7 @@ check 'glimmerpaw --dis' '--distro' "$joined"
 check 'glimmerpaw --distro=' "$ids" "$joined"
 check 'glimmerpaw --distro=opensuse-' 'opensuse-leap opensuse-tumbleweed' "$joined"
 check 'glimmerpaw --distro=manjaro' 'manjaro manjaro-arm' "$joined"
-check 'glimmerpaw --distro=zz' '' "$joined"
+check 'glimmerpaw --distro=qx' '' "$joined"
 check 'glimmerpaw --ascii=logo-' 'logo-one.txt logo-two.txt' "$joined"
 check 'glimmerpaw --ascii=oth' 'other.txt' "$joined"
 check 'glimmerpaw --nouwu --distro=deb' 'debian' "$joined"

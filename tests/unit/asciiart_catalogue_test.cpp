@@ -77,6 +77,16 @@ const std::vector<Entry>& Catalogue() {
   return entries;
 }
 
+// The drawings added after the measured catalogue: each keeps the house rules checked below
+// instead of measures of its own.
+constexpr std::string_view kHouseStyleFiles[] = {
+    "almalinux.txt",  "amzn.txt",     "bazzite.txt",      "cachyos.txt", "centos.txt",
+    "deepin.txt",     "devuan.txt",   "elementary.txt",   "garuda.txt",  "kali.txt",
+    "mageia.txt",     "neon.txt",     "nixos.txt",        "nobara.txt",  "ol.txt",
+    "opensuse.txt",   "parrot.txt",   "postmarketos.txt", "rhel.txt",    "rocky.txt",
+    "sles.txt",       "steamos.txt",  "zorin.txt",
+};
+
 // Non-ASCII code points a drawing may use; besides them only printable ASCII and "\n".
 constexpr char32_t kAllowedNonAscii[] = {
     U'\u03c9', U'\u00af', U'\u00d2', U'\u00d3', U'\u025b', U'\u2022', U'\u2500', U'\u2502',
@@ -88,6 +98,21 @@ bool Allowed(char32_t c) {
   if (c == U'\n' || (c >= 0x20 && c <= 0x7e)) return true;
   return std::find(std::begin(kAllowedNonAscii), std::end(kAllowedNonAscii), c) !=
          std::end(kAllowedNonAscii);
+}
+
+// Fails the test at every code point `allowed` refuses and at the first invalid UTF-8 byte.
+void CheckCharacters(std::string_view contents, bool (*allowed)(char32_t)) {
+  for (std::size_t i = 0; i < contents.size();) {
+    char32_t c = 0;
+    int n = sys::DecodeUtf8(contents.substr(i), c);
+    if (n <= 0 || c == static_cast<char32_t>(-1)) {
+      ADD_FAILURE() << "invalid UTF-8 at byte " << i;
+      return;
+    }
+    EXPECT_TRUE(allowed(c)) << "code point U+" << std::hex << static_cast<unsigned>(c) << std::dec
+                            << " at byte " << i;
+    i += static_cast<std::size_t>(n);
+  }
 }
 
 struct Scanned {
@@ -129,6 +154,12 @@ TEST(AsciiCatalogue, HoldsExactlyTheListedFilesInByteOrder) {
   std::vector<std::string_view> want;
   for (const Entry& e : Catalogue()) want.push_back(e.name);
   EXPECT_TRUE(std::is_sorted(want.begin(), want.end())) << "the table itself is out of order";
+  EXPECT_TRUE(std::is_sorted(std::begin(kHouseStyleFiles), std::end(kHouseStyleFiles)))
+      << "the list of later drawings is out of order";
+  EXPECT_EQ(want.size(), 32u);
+  want.insert(want.end(), std::begin(kHouseStyleFiles), std::end(kHouseStyleFiles));
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(std::adjacent_find(want.begin(), want.end()), want.end()) << "listed twice";
   EXPECT_EQ(have, want);
   for (std::string_view name : have) {
     ASSERT_TRUE(name.ends_with(".txt")) << name;
@@ -144,17 +175,7 @@ TEST(AsciiCatalogue, EveryFileHasItsMeasures) {
     std::string_view contents = LogoContents(e.name);
     EXPECT_EQ(contents.size(), e.bytes);
 
-    for (std::size_t i = 0; i < contents.size();) {
-      char32_t c = 0;
-      int n = sys::DecodeUtf8(contents.substr(i), c);
-      if (n <= 0 || c == static_cast<char32_t>(-1)) {
-        ADD_FAILURE() << "invalid UTF-8 at byte " << i;
-        break;
-      }
-      EXPECT_TRUE(Allowed(c)) << "code point U+" << std::hex << static_cast<unsigned>(c) << std::dec
-                              << " at byte " << i;
-      i += static_cast<std::size_t>(n);
-    }
+    CheckCharacters(contents, Allowed);
 
     Scanned s = Scan(contents);
     std::set<std::string> names;
@@ -163,6 +184,50 @@ TEST(AsciiCatalogue, EveryFileHasItsMeasures) {
     EXPECT_EQ(RowWidths(s.text), e.widths);
     EXPECT_EQ(LeadingLineFeeds(contents), e.leadingLineFeeds);
     EXPECT_EQ(FinalLineFeeds(contents), e.finalLineFeeds);
+  }
+}
+
+// Box drawing, block elements and geometric shapes: the later drawings use these, the omega
+// mouth and printable ASCII, nothing else.
+bool AllowedInHouseStyle(char32_t c) {
+  if (c == U'\n' || (c >= 0x20 && c <= 0x7e) || c == U'\u03c9') return true;
+  return c >= 0x2500 && c <= 0x25ff && Allowed(c);
+}
+
+TEST(AsciiCatalogue, LaterDrawingsKeepTheHouseRules) {
+  std::set<std::string> catalogueNames;
+  for (const Entry& e : Catalogue()) {
+    catalogueNames.insert(e.placeholders.begin(), e.placeholders.end());
+  }
+  for (std::string_view name : kHouseStyleFiles) {
+    SCOPED_TRACE(name);
+    std::string_view contents = LogoContents(name);
+    ASSERT_FALSE(contents.empty());
+    CheckCharacters(contents, AllowedInHouseStyle);
+
+    Scanned s = Scan(contents);
+    EXPECT_FALSE(s.names.empty()) << "no brand colour noted";
+    for (const auto& [colour, count] : s.names) {
+      EXPECT_TRUE(catalogueNames.contains(colour)) << "placeholder {" << colour << "}";
+    }
+    // Exactly one final line feed: the drawing's last row is drawn, the empty row after it is
+    // the one every logo of the catalogue ends with.
+    EXPECT_EQ(FinalLineFeeds(contents), 1);
+    std::vector<std::size_t> widths = RowWidths(s.text);
+    EXPECT_LE(widths.size(), 9u);
+    EXPECT_LE(*std::max_element(widths.begin(), widths.end()), 18u);
+    // The face: one omega mouth with something drawn on both sides of it in its row.
+    std::vector<std::string_view> rows = sys::SplitAll(s.text, '\n');
+    int mouths = 0;
+    for (std::string_view row : rows) {
+      for (std::size_t at = row.find("\u03c9"); at != std::string_view::npos;
+           at = row.find("\u03c9", at + 1)) {
+        ++mouths;
+        EXPECT_NE(row.substr(0, at).find_last_not_of(' '), std::string_view::npos) << row;
+        EXPECT_NE(row.find_first_not_of(' ', at + 2), std::string_view::npos) << row;
+      }
+    }
+    EXPECT_EQ(mouths, 1);
   }
 }
 

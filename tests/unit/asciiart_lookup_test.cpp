@@ -130,6 +130,44 @@ TEST(GetAscii, PairsGiveTheSameText) {
   }
 }
 
+TEST(HasAscii, ExactlyTheCatalogueIdentifiers) {
+  for (const asciiarts::AsciiFile& f : asciiarts::asciifiles()) {
+    EXPECT_TRUE(asciiarts::HasAscii(f.name.substr(0, f.name.size() - 4))) << f.name;
+  }
+  for (std::string_view id : {"", "Debian", "debian ", "debian.txt", "x/debian", "nosuch"}) {
+    EXPECT_FALSE(asciiarts::HasAscii(id)) << '"' << id << '"';
+  }
+}
+
+// The os-release values ID and ID_LIKE (quotes already gone) -> the identifier whose logo shows.
+TEST(ChooseLogo, OwnLogoThenTheFirstFamilyWordWithOne) {
+  struct Case {
+    std::string_view id;
+    std::string_view idLike;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      {"debian", "", "debian"},
+      {"rocky", "rhel centos fedora", "rocky"},  // a logo of its own wins over the family
+      {"pureos", "debian", "debian"},
+      {"scientific", "rhel centos fedora", "rhel"},
+      {"tuxedo", "nosuch ubuntu debian", "ubuntu"},  // words without a logo are passed over
+      {"x", "  nosuch   arch  ", "arch"},             // doubled, leading and trailing blanks
+      {"nosuch", "other none", "nosuch"},             // no word has one: the fallback logo
+      {"nosuch", "", "nosuch"},
+      {"", "debian", "debian"},                       // no ID at all
+      {"x", "Debian DEBIAN", "x"},                    // letter case counts, as for ID
+      {"x", "debian\tarch", "x"},                     // only blanks separate words
+      {"x", "\"debian\"", "x"},                       // quotes inside the value stay
+      {"x", "debian.txt ../arch arch/", "x"},
+      {"x", "unknown debian", "unknown"},             // the fallback's own identifier counts
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(asciiarts::ChooseLogo(c.id, c.idLike), c.want)
+        << "ID=" << c.id << " ID_LIKE=" << c.idLike;
+  }
+}
+
 // The blanks inside each "{BACKGROUND_GREEN}" ... "{NORMAL}" block become full blocks; all else
 // is as pattern removal leaves it.
 TEST(GetAscii, ManjaroIsPaintedToSeventeenWideRows) {

@@ -16,6 +16,7 @@ inline constexpr std::pair<std::string_view, std::string_view> kIdenticalLogos[]
     {"archcraft", "arch"},
     {"guix", "gnu"},
     {"manjaro", "manjaro-arm"},
+    {"opensuse", "opensuse-leap"},
     {"opensuse-tumbleweed", "opensuse-leap"},
 };
 

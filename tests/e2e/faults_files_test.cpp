@@ -55,6 +55,7 @@ TEST_P(FileContentTest, RunShowsWhatTheRulesMakeOfTheFileAndLeavesItAlone) {
   const FileCase& c = GetParam();
   e2e::Run run = faults::ConfiguredRun("println red hi");
   c.arrange(run);
+  E2E_SKIP_UNLESS_USER_EXISTS(run);
   // A run that hangs or takes the time of a quadratic walk over 50 MB outlives the harness's
   // limit and is reported as killed.
   e2e::Result result = e2e::RunGlimmerpaw(run);

@@ -186,6 +186,15 @@ Result RunInSandbox(const Run& run, const std::vector<std::string>& command);
 // Why the sandbox can't run here (no mount namespaces), or empty when it can. Asked once.
 const std::string& SandboxUnavailableReason();
 
+// Why `run` can't run here because its user does not exist in this process's user namespace
+// (tests run by an ordinary user without subordinate ids), or empty when it can.
+std::string UserUnavailableReason(const Run& run);
+
+// Skips the test when `run` asks for a user that can't exist here; call before running it.
+#define E2E_SKIP_UNLESS_USER_EXISTS(run)                                              \
+  if (std::string e2e_why = ::e2e::UserUnavailableReason(run); !e2e_why.empty()) \
+  GTEST_SKIP() << e2e_why
+
 // Base fixture for e2e tests: skips the test with the reason when the sandbox can't run.
 class SandboxTest : public ::testing::Test {
  protected:

@@ -112,7 +112,7 @@ class GetMemoryTest : public ::testing::Test {
 };
 
 #define SKIP_UNLESS_ISOLATED() \
-  if (skipped_) GTEST_SKIP() << "needs root to make a private mount namespace"
+  if (skipped_) GTEST_SKIP() << "no private mount namespace to be had here (as root or in a user namespace)"
 
 TEST_F(GetMemoryTest, ReadsATypicalFile) {
   std::string got = WithMeminfo(std::string(kTypicalMeminfo));
@@ -162,7 +162,6 @@ TEST_F(GetMemoryTest, FifoWithoutWriterGivesZeroAtOnce) {
 TEST_F(GetMemoryTest, ReadErrorAfterOpenGivesZero) {
   // A directory opens for reading, and reading it fails.
   testsupport::IsolatedRun run = Run([] {
-    if (umount2("/proc", MNT_DETACH) != 0) _exit(3);
     if (mount("none", "/proc", "tmpfs", 0, nullptr) != 0) _exit(3);
     if (mkdir("/proc/meminfo", 0755) != 0) _exit(3);
     testsupport::Report(data::GetMemory(true));
@@ -174,7 +173,8 @@ TEST_F(GetMemoryTest, ReadErrorAfterOpenGivesZero) {
 
 TEST_F(GetMemoryTest, UnopenableFileEndsTheRunWithOneLine) {
   testsupport::IsolatedRun run = Run([] {
-    if (umount2("/proc", MNT_DETACH) != 0) _exit(3);
+    // An empty tmpfs hides /proc (unmounting it is refused in a user namespace).
+    if (mount("none", "/proc", "tmpfs", 0, nullptr) != 0) _exit(3);
     testsupport::Report("before\n");
     try {
       testsupport::Report(data::GetMemory(false));

@@ -75,8 +75,11 @@ TEST_P(FloodTest, EndsPromptlyWithinItsMemoryBound) {
   ASSERT_TRUE(peak.has_value());
   long kib = std::stol(*peak);
   RecordProperty("peak_kib", std::to_string(kib));
-  if (kSanitized) GTEST_SKIP() << "peak " << kib << " KiB: the sanitizers' own memory is no bound";
-  EXPECT_LE(kib, kPeakBoundKiB);
+  // Under the sanitizers their own shadow memory dwarfs the program's: there the run is held to
+  // its time and output only, and the bound is checked by every other build.
+  if (!kSanitized) {
+    EXPECT_LE(kib, kPeakBoundKiB);
+  }
 }
 
 // Fifty megabytes of line feeds, made on the spot.
@@ -124,9 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // All three files at once, made of line feeds, under an address-space limit that any copy per
-// line would break through.
+// line would break through. The sanitizers reserve more address space than any such limit, so
+// their builds have no such test.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(HostileTest, LineFeedFloodsRunUnderAnAddressSpaceLimit) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
   e2e::Run run = faults::ConfiguredRun("");
   run.args = {"--ascii=@HOME@/logo"};
   std::string script = std::string("cd \"$HOME\" && ") + kFiftyMegabytesOfLineFeeds +
@@ -138,6 +142,7 @@ TEST_F(HostileTest, LineFeedFloodsRunUnderAnAddressSpaceLimit) {
   // The first megabyte of the logo: 1,048,576 line feeds, so one more line, each a cell of 2.
   EXPECT_EQ(timed.result.out.size(), (kMiB + 1) * 3);
 }
+#endif
 
 // --- /proc/meminfo as a FIFO -------------------------------------------------------------
 

@@ -19,32 +19,32 @@ constexpr std::size_t kUnitRemovals = 3;
 }  // namespace
 
 std::int64_t ParseMeminfo(std::string_view text, bool used) {
-  std::int64_t mem_total = 0;
-  std::int64_t mem_free = 0;
-  std::int64_t mem_available = 0;
-  bool has_available = false;
+  std::int64_t memTotal = 0;
+  std::int64_t memFree = 0;
+  std::int64_t memAvailable = 0;
+  bool hasAvailable = false;
   for (std::string_view line : sys::Split(text, '\n')) {
     std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     std::string_view key = sys::TrimSpace(line.substr(0, colon));
-    std::int64_t* slot = key == "MemTotal"       ? &mem_total
-                         : key == "MemFree"      ? &mem_free
-                         : key == "MemAvailable" ? &mem_available
+    std::int64_t* slot = key == "MemTotal"       ? &memTotal
+                         : key == "MemFree"      ? &memFree
+                         : key == "MemAvailable" ? &memAvailable
                                                  : nullptr;
     if (slot == nullptr) continue;
-    if (slot == &mem_available) has_available = true;
+    if (slot == &memAvailable) hasAvailable = true;
     // Only the first two pieces between colons count; later lines win.
     std::string_view rest = line.substr(colon + 1);
     std::string value = sys::RemoveOccurrences(sys::TrimSpace(rest.substr(0, rest.find(':'))),
                                                  "kB", kUnitRemovals);
     *slot = sys::ParseInt64(sys::TrimSpace(value));
   }
-  if (!used) return mem_total;
+  if (!used) return memTotal;
   // Free memory counts the page cache as used; the kernel's estimate of what is available
   // does not, so it is taken whenever the kernel gives it.
-  std::int64_t unused = has_available ? mem_available : mem_free;
+  std::int64_t unused = hasAvailable ? memAvailable : memFree;
   // Absurd values must wrap like the machine's arithmetic instead of overflowing.
-  return static_cast<std::int64_t>(static_cast<std::uint64_t>(mem_total) -
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(memTotal) -
                                    static_cast<std::uint64_t>(unused));
 }
 

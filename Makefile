@@ -13,24 +13,30 @@ test-deps:
 	@./scripts/install-deps --test
 
 build: deps
-	$(CMAKE) --preset release -DGLIMMERPAW_BUILD_TESTS=OFF
+	$(CMAKE) --preset release
 	$(CMAKE) --build --preset release
 
 run: build
 	./build/release/glimmerpaw
 
+# The suite, then how many tests passed, failed and were skipped, and why.
 test: test-deps
 	$(CMAKE) --workflow --preset debug
+	@./scripts/test-summary build/debug
 
-install: build
-	$(CMAKE) --install build/release --prefix $(PREFIX)
+# Installs what `make` built. The owner of this tree builds first; anyone else (root with
+# sudo) builds nothing here and installs the build that is there (see scripts/install).
+install:
+	@if [ "$$(id -u)" = "$$(stat -c %u .)" ]; then $(MAKE) --no-print-directory build; fi
+	@./scripts/install $(PREFIX)
 
 uninstall:
-	$(CMAKE) --build build/release --target uninstall
+	@./scripts/install --uninstall
 
-package: build
+# The .deb in build/release: the same bytes for the same commit (see scripts/build-package).
+package: deps
 	@./scripts/install-deps --package
-	cd build/release && cpack -G DEB
+	@./scripts/build-package
 
 bench: build
 	./bench/run.sh

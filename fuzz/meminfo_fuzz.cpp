@@ -17,10 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(shown.size() > 3 && shown.ends_with("MiB"), "memory reads as a number of MiB");
     }
   }
-  // Whatever came before, the later lines for the two keys win.
+  // Whatever came before, the later lines for the three keys win; available counts over free.
   std::string appended(text);
-  appended += "\nMemTotal:\t 4096 kB\nMemFree: 1024 kB \n";
+  appended += "\nMemTotal:\t 4096 kB\nMemFree: 1024 kB \nMemAvailable: 2048 kB\n";
   Require(data::ParseMeminfo(appended, false) == 4096, "the last MemTotal wins");
-  Require(data::ParseMeminfo(appended, true) == 3072, "used is the last MemTotal - MemFree");
+  Require(data::ParseMeminfo(appended, true) == 2048, "used is the last MemTotal - MemAvailable");
+  // Without MemAvailable anywhere, used is total minus free.
+  if (text.find("MemAvailable") == std::string_view::npos) {
+    std::string withoutAvailable(text);
+    withoutAvailable += "\nMemTotal:\t 4096 kB\nMemFree: 1024 kB \n";
+    Require(data::ParseMeminfo(withoutAvailable, true) == 3072,
+            "without MemAvailable, used is the last MemTotal - MemFree");
+  }
   return 0;
 }

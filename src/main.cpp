@@ -2,6 +2,7 @@
 
 #include "data/data.hpp"
 #include "utils/args.hpp"
+#include "sys/controls.hpp"
 #include "sys/fs.hpp"
 #include "sys/output.hpp"
 #include "utils/printing.hpp"
@@ -173,7 +174,7 @@ void checkforconfigfolder() {
 namespace {
 
 std::string ShellVersionText(std::string_view shellCommand, std::string_view output) {
-  return sys::BaseName(shellCommand) + " " + data::ExtractVersion(output);
+  return sys::WithoutControls(sys::BaseName(shellCommand)) + " " + data::ExtractVersion(output);
 }
 
 }  // namespace

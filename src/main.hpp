@@ -71,7 +71,7 @@ void handleConfig();
 // exit status; every early end of the run arrives here as a sys::RunEnd.
 int RunBanner(int argc, char** argv);
 
-// The base name of `shellCommand`, one blank, and the version that the shell prints for
+// The base name of `shellCommand` without control characters, one blank, and the version that the shell prints for
 // "--version" (empty when it prints none or can't be run). Nothing runs for an empty command.
 std::string getShellVersion(std::string_view shellCommand);
 

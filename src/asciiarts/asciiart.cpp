@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sys/embedded.hpp"
+#include "sys/split.hpp"
 #include "sys/text.hpp"
 
 namespace asciiarts {
@@ -90,7 +91,7 @@ bool HasAscii(std::string_view distroID) { return FindLogo(distroID) != nullptr;
 
 std::string_view ChooseLogo(std::string_view id, std::string_view idLike) {
   if (HasAscii(id)) return id;
-  for (std::string_view word : sys::SplitAll(idLike, ' ')) {
+  for (std::string_view word : sys::Split(idLike, ' ')) {
     if (!word.empty() && HasAscii(word)) return word;
   }
   return id;

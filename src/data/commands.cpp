@@ -1,14 +1,16 @@
 #include <string>
 
 #include "data/data.hpp"
+#include "sys/controls.hpp"
 #include "sys/process.hpp"
+#include "sys/split.hpp"
 #include "sys/text.hpp"
 
 namespace data {
 
 std::string ExtractGpuNames(std::string_view lspciOutput) {
   std::string bruh;
-  for (std::string_view line : sys::SplitAll(lspciOutput, '\n')) {
+  for (std::string_view line : sys::Split(lspciOutput, '\n')) {
     if (line.find("VGA") == std::string_view::npos) continue;
     // The name stands between the class ("...controller: ") and the revision (" (rev ..").
     std::size_t start = line.find(": ");
@@ -29,10 +31,22 @@ std::string RunProbe(const ToolProbe& probe) {
   return probe.fact(batch.Take(batch.Add(probe.program, probe.args)).output);
 }
 
-ToolProbe UsernameProbe() { return {"whoami", {}, OneLine}; }
-ToolProbe UnameProbe(std::string_view option) { return {"uname", {std::string(option)}, OneLine}; }
-ToolProbe WMProbe() { return {"wmctrl", {"-m"}, ParseWM}; }
-ToolProbe GPUProbe() { return {"lspci", {"-v"}, ExtractGpuNames}; }
+namespace {
+
+// What is shown of each tool's output: its fact without control characters, so no tool (nor
+// an X client naming the window manager) can drive the terminal.
+std::string ShownLine(std::string_view output) { return sys::WithoutControls(OneLine(output)); }
+std::string ShownWM(std::string_view output) { return sys::WithoutControls(ParseWM(output)); }
+std::string ShownGpuNames(std::string_view output) {
+  return sys::WithoutControls(ExtractGpuNames(output));
+}
+
+}  // namespace
+
+ToolProbe UsernameProbe() { return {"whoami", {}, ShownLine}; }
+ToolProbe UnameProbe(std::string_view option) { return {"uname", {std::string(option)}, ShownLine}; }
+ToolProbe WMProbe() { return {"wmctrl", {"-m"}, ShownWM}; }
+ToolProbe GPUProbe() { return {"lspci", {"-v"}, ShownGpuNames}; }
 
 std::string GetGPU() { return RunProbe(GPUProbe()); }
 

@@ -22,8 +22,9 @@ inline constexpr int kSystemFileExitStatus = 1;
 // empty when the key is absent.
 std::string ParseOsRelease(std::string_view text, std::string_view key);
 
-// Value of `varname` in /etc/os-release. When the file can't be read, writes the
-// "Error: ..." line to standard output and ends the run with kSystemFileExitStatus (sys::RunEnd).
+// Value of `varname` in /etc/os-release, without control characters. When the file can't be
+// read, writes the "Error: ..." line to standard output and ends the run with
+// kSystemFileExitStatus (sys::RunEnd).
 std::string GetDistroVariable(std::string_view varname);
 
 // The distribution's display name: GetDistroVariable("PRETTY_NAME").
@@ -31,7 +32,9 @@ std::string GetDistro();
 
 // --- /proc/meminfo and /proc/uptime ------------------------------------------------------
 
-// Used (MemTotal - MemFree) or total memory in kibibytes from the bytes of a meminfo read.
+// Total memory (MemTotal), or used memory, in kibibytes from the bytes of a meminfo read.
+// Used is MemTotal - MemAvailable when the key MemAvailable is among the bytes, else
+// MemTotal - MemFree; a missing key counts as 0 and later lines win.
 std::int64_t ParseMeminfo(std::string_view text, bool used);
 
 // Total (used false) or used (used true) memory as formatmem text. When /proc/meminfo can't
@@ -66,7 +69,8 @@ struct ToolProbe {
 std::string RunProbe(const ToolProbe& probe);
 
 // The tools of the user name (`whoami`), of `uname` with one option, of the window manager
-// (`wmctrl -m`) and of the video adapters (`lspci -v`).
+// (`wmctrl -m`) and of the video adapters (`lspci -v`); their facts are the functions below
+// with control characters removed.
 ToolProbe UsernameProbe();
 ToolProbe UnameProbe(std::string_view option);
 ToolProbe WMProbe();
@@ -78,22 +82,23 @@ std::string OneLine(std::string_view output);
 // Names of the video adapters from the text of `lspci -v`, run together.
 std::string ExtractGpuNames(std::string_view lspciOutput);
 
-// The names of the video adapters (`lspci -v`).
+// The names of the video adapters (`lspci -v`), without control characters.
 std::string GetGPU();
 
-// The user name as `whoami` prints it, every "\n" removed.
+// The user name as `whoami` prints it, every "\n" and other control character removed.
 std::string GetUsername();
 
-// What `uname` prints for the one option `gamering`, every "\n" removed.
+// What `uname` prints for the one option `gamering`, every "\n" and other control character
+// removed.
 std::string Unamebs(std::string_view gamering);
 
 // The first line of a `wmctrl -m` output with every "Name: " in it removed.
 std::string ParseWM(std::string_view wmctrlOutput);
 
-// The window manager's name from the first line of `wmctrl -m`.
+// The window manager's name from the first line of `wmctrl -m`, without control characters.
 std::string GetWM();
 
-// TERM_PROGRAM when set (even empty), else TERM, else empty.
+// TERM_PROGRAM when set (even empty), else TERM, else empty; without control characters.
 std::string GetTerminal();
 
 // The first address in `addresses` that has an IPv4 form (4 bytes, or IPv4-mapped IPv6) and is

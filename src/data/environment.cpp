@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "data/data.hpp"
+#include "sys/controls.hpp"
 
 namespace data {
 namespace {
@@ -19,8 +20,8 @@ std::string GetConfigFile() { return GetHome() + "/.config/glimmerpaw/conf"; }
 std::string GetShell() { return EnvOrEmpty("SHELL"); }
 
 std::string GetTerminal() {
-  if (const char* program = std::getenv("TERM_PROGRAM")) return program;
-  return EnvOrEmpty("TERM");
+  if (const char* program = std::getenv("TERM_PROGRAM")) return sys::WithoutControls(program);
+  return sys::WithoutControls(EnvOrEmpty("TERM"));
 }
 
 }  // namespace data

@@ -1,13 +1,9 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <unordered_map>
-
 #include "data/data.hpp"
 #include "sys/errortext.hpp"
+#include "sys/fs.hpp"
 #include "sys/output.hpp"
 #include "sys/runend.hpp"
+#include "sys/split.hpp"
 #include "sys/text.hpp"
 
 namespace data {
@@ -15,7 +11,7 @@ namespace {
 
 constexpr const char* kMeminfoPath = "/proc/meminfo";
 
-// The two keys needed are the first two lines of the file; nothing further is ever looked at.
+// The keys needed are among the first lines of the file; nothing further is ever looked at.
 constexpr std::size_t kMeminfoReadBytes = 1024;
 
 constexpr std::size_t kUnitRemovals = 3;
@@ -23,48 +19,47 @@ constexpr std::size_t kUnitRemovals = 3;
 }  // namespace
 
 std::int64_t ParseMeminfo(std::string_view text, bool used) {
-  std::unordered_map<std::string_view, std::string> mem_map;
-  for (std::string_view line : sys::SplitAll(text, '\n')) {
+  std::int64_t memTotal = 0;
+  std::int64_t memFree = 0;
+  std::int64_t memAvailable = 0;
+  bool hasAvailable = false;
+  for (std::string_view line : sys::Split(text, '\n')) {
     std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    // Only the first two pieces between colons count.
+    std::string_view key = sys::TrimSpace(line.substr(0, colon));
+    std::int64_t* slot = key == "MemTotal"       ? &memTotal
+                         : key == "MemFree"      ? &memFree
+                         : key == "MemAvailable" ? &memAvailable
+                                                 : nullptr;
+    if (slot == nullptr) continue;
+    if (slot == &memAvailable) hasAvailable = true;
+    // Only the first two pieces between colons count; later lines win.
     std::string_view rest = line.substr(colon + 1);
     std::string value = sys::RemoveOccurrences(sys::TrimSpace(rest.substr(0, rest.find(':'))),
                                                  "kB", kUnitRemovals);
-    mem_map[sys::TrimSpace(line.substr(0, colon))] = std::string(sys::TrimSpace(value));
+    *slot = sys::ParseInt64(sys::TrimSpace(value));
   }
-  auto number = [&](std::string_view key) -> std::int64_t {
-    auto found = mem_map.find(key);
-    return found == mem_map.end() ? 0 : sys::ParseInt64(found->second);
-  };
-  std::int64_t mem_free = number("MemFree");
-  std::int64_t mem_total = number("MemTotal");
-  if (!used) return mem_total;
+  if (!used) return memTotal;
+  // Free memory counts the page cache as used; the kernel's estimate of what is available
+  // does not, so it is taken whenever the kernel gives it.
+  std::int64_t unused = hasAvailable ? memAvailable : memFree;
   // Absurd values must wrap like the machine's arithmetic instead of overflowing.
-  return static_cast<std::int64_t>(static_cast<std::uint64_t>(mem_total) -
-                                   static_cast<std::uint64_t>(mem_free));
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(memTotal) -
+                                   static_cast<std::uint64_t>(unused));
 }
 
 std::string formatmem(std::int64_t input) { return sys::DecimalText(input / 1024) + "MiB"; }
 
 std::string GetMemory(bool used) {
-  int fd;
-  do {
-    fd = ::open(kMeminfoPath, O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    sys::Out(std::string("open ") + kMeminfoPath + ": " + sys::ErrorText(errno) + "\n");
+  // Opened without waiting: a FIFO in its place (a container's view of the file) must not
+  // hold the run.
+  sys::FileContents mem_info = sys::ReadFileStart(kMeminfoPath, kMeminfoReadBytes);
+  if (mem_info.failedAtOpen) {
+    sys::Out(std::string("open ") + kMeminfoPath + ": " + sys::ErrorText(mem_info.error) + "\n");
     throw sys::RunEnd{kSystemFileExitStatus};
   }
-  char mem_info[kMeminfoReadBytes];
-  ssize_t n;
-  do {
-    n = ::read(fd, mem_info, sizeof mem_info);
-  } while (n < 0 && errno == EINTR);
-  // A failed read leaves nothing to parse: both values count as 0.
-  std::size_t length = n > 0 ? static_cast<std::size_t>(n) : 0;
-  ::close(fd);
-  return formatmem(ParseMeminfo(std::string_view(mem_info, length), used));
+  // A failed read leaves what came before it to parse, nothing at all for a single read.
+  return formatmem(ParseMeminfo(mem_info.data, used));
 }
 
 }  // namespace data

@@ -1,10 +1,10 @@
-#include <unordered_map>
-
 #include "data/data.hpp"
+#include "sys/controls.hpp"
 #include "sys/errortext.hpp"
 #include "sys/fs.hpp"
 #include "sys/output.hpp"
 #include "sys/runend.hpp"
+#include "sys/split.hpp"
 #include "sys/text.hpp"
 
 namespace data {
@@ -21,17 +21,15 @@ std::string_view StripDoubleQuotes(std::string_view value) {
 }  // namespace
 
 std::string ParseOsRelease(std::string_view text, std::string_view key) {
-  std::unordered_map<std::string_view, std::string_view> distro_tuples;
-  for (std::string_view line : sys::SplitAll(text, '\n')) {
+  // Only the one key is looked for, so the walk keeps nothing but its latest value.
+  std::string_view found;
+  for (std::string_view line : sys::Split(text, '\n')) {
     std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
+    if (eq == std::string_view::npos || sys::TrimSpace(line.substr(0, eq)) != key) continue;
     std::string_view value = line.substr(eq + 1);
-    value = value.substr(0, value.find('='));
-    distro_tuples[sys::TrimSpace(line.substr(0, eq))] = sys::TrimSpace(value);
+    found = sys::TrimSpace(value.substr(0, value.find('=')));
   }
-  auto found = distro_tuples.find(key);
-  if (found == distro_tuples.end()) return {};
-  return std::string(StripDoubleQuotes(found->second));
+  return std::string(StripDoubleQuotes(found));
 }
 
 std::string GetDistroVariable(std::string_view varname) {
@@ -46,7 +44,7 @@ std::string GetDistroVariable(std::string_view varname) {
     sys::Out(line);
     throw sys::RunEnd{kSystemFileExitStatus};
   }
-  return ParseOsRelease(file.data, varname);
+  return sys::WithoutControls(ParseOsRelease(file.data, varname));
 }
 
 std::string GetDistro() { return GetDistroVariable("PRETTY_NAME"); }

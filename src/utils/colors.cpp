@@ -1,6 +1,7 @@
 #include "utils/args.hpp"
 #include "sys/fs.hpp"
 #include "utils/printing.hpp"
+#include "sys/split.hpp"
 #include "sys/text.hpp"
 
 namespace utils {
@@ -24,11 +25,17 @@ std::string rgb(std::int64_t red, std::int64_t green, std::int64_t blue) {
 
 ColorTable parseColors(std::string_view text) {
   ColorTable table;
-  for (std::string_view line : sys::SplitAll(text, '\n')) {
+  for (std::string_view line : sys::Split(text, '\n')) {
     if (line.empty()) continue;
-    std::vector<std::string_view> fields = sys::SplitAll(line, ' ');
-    auto number = [&](std::size_t i) { return i < fields.size() ? sys::ParseInt64(fields[i]) : 0; };
-    table[std::string(fields[0])] = rgb(number(1), number(2), number(3));
+    // The name and three numbers; missing fields count as 0, fields beyond are not looked at.
+    std::string_view fields[4];
+    std::size_t count = 0;
+    for (std::string_view field : sys::Split(line, ' ')) {
+      fields[count] = field;
+      if (++count == 4) break;
+    }
+    table[std::string(fields[0])] =
+        rgb(sys::ParseInt64(fields[1]), sys::ParseInt64(fields[2]), sys::ParseInt64(fields[3]));
   }
   return table;
 }

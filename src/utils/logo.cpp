@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 
 #include "asciiarts/asciiart.hpp"
@@ -6,6 +7,7 @@
 #include "sys/fs.hpp"
 #include "sys/output.hpp"
 #include "utils/printing.hpp"
+#include "sys/split.hpp"
 #include "sys/text.hpp"
 
 namespace utils {
@@ -31,10 +33,9 @@ void CutePrintInit() {
 }
 
 void measureLogo(std::string_view text) {
-  logoLines.clear();
+  logoLines.assign(text);
   logoWidth = 0;
-  for (std::string_view line : sys::SplitAll(text, '\n')) {
-    logoLines.emplace_back(line);
+  for (std::string_view line : sys::Split(text, '\n')) {
     std::int64_t width = static_cast<std::int64_t>(sys::CodePointCount(line)) + 2;
     if (width > logoWidth) logoWidth = width;
   }
@@ -43,14 +44,16 @@ void measureLogo(std::string_view text) {
 void printLogoIfAtBeginningOfNewLine() {
   if (isInProgressLine) return;
   isInProgressLine = true;
+  // The line itself is written whole; its padding is capped like a segment's, so one wide
+  // logo line can't multiply into every row of a long banner.
   std::string cell;
+  std::int64_t blanks = logoWidth;
   if (logoIndex < static_cast<std::int64_t>(logoLines.size())) {
-    const std::string& line = logoLines[static_cast<std::size_t>(logoIndex)];
+    std::string_view line = logoLines[static_cast<std::size_t>(logoIndex)];
     cell = line;
-    cell.append(static_cast<std::size_t>(logoWidth) - sys::CodePointCount(line), ' ');
-  } else {
-    cell.assign(static_cast<std::size_t>(logoWidth), ' ');
+    blanks -= static_cast<std::int64_t>(sys::CodePointCount(line));
   }
+  cell.append(static_cast<std::size_t>(std::min(blanks, maxPadding)), ' ');
   sys::Out(cell);
   ++logoIndex;
 }

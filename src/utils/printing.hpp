@@ -47,7 +47,8 @@ struct Format {
   std::int64_t oldcolorFormat = 0;  // never set, never read
 };
 
-// The most blanks one segment is padded with, whatever width its specifier asks for.
+// The most blanks one segment, or one logo cell, is padded with, whatever width its
+// specifier or the widest logo line asks for.
 inline constexpr std::int64_t maxPadding = 4096;
 
 // The Format of a "|"-separated specifier; stops at the first code beginning with "space".

@@ -4,6 +4,7 @@
 #include "utils/args.hpp"
 #include "sys/output.hpp"
 #include "utils/printing.hpp"
+#include "sys/split.hpp"
 #include "sys/text.hpp"
 
 namespace utils {
@@ -24,7 +25,7 @@ std::string_view basicColorCode(std::string_view format) {
 
 Format parseFormat(std::string_view format) {
   Format result;
-  for (std::string_view code : sys::SplitAll(format, '|')) {
+  for (std::string_view code : sys::Split(format, '|')) {
     if (hascolor) {
       if (auto found = colors.find(std::string(code)); found != colors.end()) {
         result.colorFormat += found->second;

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "utils/logotext.hpp"
+
 // The state of one run, in one place: written by the start-up stages, read by the later ones,
 // and put back to its initial values in one step by ResetRunState (tests only). The rest of
 // the code refers to each field through the named references below.
@@ -41,10 +43,10 @@ struct RunState {
   bool colorFileCreated = false;
   bool colorFile16Done = false;
 
-  // The logo column: the logo text cut at every "\n", the column's width in code points
+  // The logo column: the logo text and its lines, the column's width in code points
   // (longest line plus 2), the output lines begun so far (the index of the next logo line),
   // and whether the current line already has its logo cell.
-  std::vector<std::string> logoLines;
+  LogoText logoLines;
   std::int64_t logoWidth = 0;
   std::int64_t logoIndex = 0;
   bool isInProgressLine = false;
@@ -74,7 +76,7 @@ inline ColorTable& colors = runState.colors;
 inline bool& colorFileCreated = runState.colorFileCreated;
 inline bool& colorFile16Done = runState.colorFile16Done;
 
-inline std::vector<std::string>& logoLines = runState.logoLines;
+inline LogoText& logoLines = runState.logoLines;
 inline std::int64_t& logoWidth = runState.logoWidth;
 inline std::int64_t& logoIndex = runState.logoIndex;
 inline bool& isInProgressLine = runState.isInProgressLine;

@@ -2,6 +2,7 @@
 
 #include "constants/constants.hpp"
 #include "utils/printing.hpp"
+#include "sys/split.hpp"
 #include "sys/text.hpp"
 
 namespace utils {
@@ -43,7 +44,7 @@ std::string uwuify(std::string_view message) {
   std::string out;
   out.reserve(message.size());
   bool first = true;
-  for (std::string_view word : sys::SplitAll(message, ' ')) {
+  for (std::string_view word : sys::Split(message, ' ')) {
     if (!first) out += ' ';
     first = false;
     out += uwuWord(word);

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Checks what one shell's completion for glimmerpaw offers on a table of
-# command lines: check-completions.sh bash|zsh|fish COMPLETIONS_DIR.
-# Exits 77 (skipped) when that shell is not installed.
+# command lines: check-completions.sh bash|zsh|fish COMPLETIONS_DIR, or with
+# --installed instead of the folder, the completion that the shell finds by
+# its own default search path. Exits 77 (skipped) when that shell is not
+# installed.
 set -u
-shell=$1 dir=$(cd "$2" && pwd) || exit 1
+shell=$1
+if [[ $2 == --installed ]]; then
+    dir=-
+else
+    dir=$(cd "$2" && pwd) || exit 1
+fi
+script=$dir/glimmerpaw.bash fish_config=(--no-config)
+[[ $dir == - ]] && script=- fish_config=()
 here=$(cd "$(dirname "$0")" && pwd)
 command -v "$shell" >/dev/null || { echo "$shell not installed"; exit 77; }
 
@@ -25,12 +34,14 @@ cd "$fixture" || exit 1
 # Prints the candidates of one line, one per line, in the shell's own form.
 candidates() {
     case $shell in
-        bash) bash "$here/complete.bash" "$dir/glimmerpaw.bash" "$1" "${2:-split}" ;;
+        bash) bash "$here/complete.bash" "$script" "$1" "${2:-split}" ;;
         zsh) zsh "$here/complete.zsh" "$dir" "$1" ;;
-        # fish loads a completion file only for a command that exists.
-        fish) fish --no-config -c 'function glimmerpaw; end
-                                   set fish_complete_path $argv[1] $fish_complete_path
-                                   complete -C $argv[2]' "$dir" "$1" ;;
+        # fish loads a completion file only for a command that exists. Its
+        # default search path comes from its own start-up file, which
+        # --no-config leaves out.
+        fish) fish "${fish_config[@]}" -c 'function glimmerpaw; end
+                   test $argv[1] != - && set fish_complete_path $argv[1] $fish_complete_path
+                   complete -C $argv[2]' "$dir" "$1" ;;
     esac
 }
 

@@ -2,12 +2,17 @@
 # Prints, one per line, what the bash completion offers for the end of a
 # command line: complete.bash SCRIPT LINE [joined]. Words are cut as readline
 # cuts them with "=" among the word breaks (the default) or, with "joined",
-# without it.
+# without it. With "-" for SCRIPT, bash-completion finds the script by its
+# own search path, as it does for a command typed in a new shell.
 script=$1 line=$2 mode=${3:-split}
 
 [[ -r /usr/share/bash-completion/bash_completion ]] &&
     source /usr/share/bash-completion/bash_completion
-source "$script" || exit 1
+if [[ $script == - ]]; then
+    __load_completion glimmerpaw || exit 1
+else
+    source "$script" || exit 1
+fi
 
 words=$line
 [[ $mode == split ]] && words=${line//=/ = }

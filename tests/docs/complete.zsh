@@ -1,19 +1,21 @@
 #!/usr/bin/env zsh
 # Prints, one per line, the candidates that zsh's completion system offers for
-# the end of a command line: complete.zsh DIR LINE, DIR holding _glimmerpaw.
+# the end of a command line: complete.zsh DIR LINE, DIR holding _glimmerpaw,
+# or "-" for the folders zsh searches by default.
 # Completion only runs inside the line editor, so an interactive zsh is driven
 # through a pseudo-terminal and reports its candidates through a file.
 emulate -L zsh
 zmodload zsh/zpty || exit 77
 
-local dir=${1:A} line=$2
+local dir=$1 line=$2
+[[ $dir == - ]] || dir=${dir:A}
 local out=$(mktemp -d) || exit 1
 trap 'zpty -d comp 2>/dev/null; rm -rf -- $out' EXIT
 
 # Each match is recorded instead of offered; queries (-O -A -D) pass through.
 cat >$out/setup.zsh <<SETUP
 PS1=''
-fpath=(${(q)dir} \$fpath)
+[[ ${(q)dir} == - ]] || fpath=(${(q)dir} \$fpath)
 autoload -Uz compinit && compinit -u -D
 glimmerpaw() { : }
 compadd() {

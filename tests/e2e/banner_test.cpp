@@ -143,7 +143,7 @@ TEST_F(BannerTest, EveryKeywordThroughFixturesAndFakeTools) {
             "  fakesh 5.2.15\x1b[0m\n"
             "  Konsole\x1b[0m\n"
             "  15935MiB\x1b[0m\n"
-            "  14730MiB\x1b[0m\n"
+            "  6290MiB\x1b[0m\n"
             "  testwm\x1b[0m\n"
             "  \x1b[0m\n"
             "  {UNKNOWN KEYWORD: gpu}\x1b[0m\n"

@@ -1,7 +1,7 @@
 // Faults in the files the program reads: layout, colour and logo files that are folders,
 // unreadable, binary, invalid UTF-8, 50 MB long or one line of 1 MB, and an os-release of
 // 1 MB without a line feed. Each run ends promptly with status 0, shows what the file's
-// rules make of it, and leaves the file as it was.
+// rules make of its first megabyte (all that is ever read), and leaves the file as it was.
 
 #include <algorithm>
 #include <functional>
@@ -43,9 +43,8 @@ std::string FiftyMegabytesThen(std::string_view last) {
 struct FileCase {
   const char* name;
   std::function<void(e2e::Run&)> arrange;  // starts from faults::ConfiguredRun
-  std::string out;                          // the whole banner, or one of `repeat` equal parts
+  std::string out;                          // the whole banner
   std::string err;                          // the whole of standard error
-  std::size_t repeat = 1;
 };
 
 void PrintTo(const FileCase& c, std::ostream* stream) { *stream << c.name; }
@@ -56,17 +55,15 @@ TEST_P(FileContentTest, RunShowsWhatTheRulesMakeOfTheFileAndLeavesItAlone) {
   const FileCase& c = GetParam();
   e2e::Run run = faults::ConfiguredRun("println red hi");
   c.arrange(run);
+  E2E_SKIP_UNLESS_USER_EXISTS(run);
   // A run that hangs or takes the time of a quadratic walk over 50 MB outlives the harness's
   // limit and is reported as killed.
   e2e::Result result = e2e::RunGlimmerpaw(run);
 
   EXPECT_EQ(result.status, 0) << result;
   // Compared by size first: a mismatch of a megabyte banner is no use in a report.
-  ASSERT_EQ(result.out.size(), c.out.size() * c.repeat) << result.out.substr(0, 200);
-  for (std::size_t i = 0; i < c.repeat; ++i) {
-    ASSERT_TRUE(result.out.compare(i * c.out.size(), c.out.size(), c.out) == 0)
-        << "part " << i << ": " << result.out.substr(i * c.out.size(), 200);
-  }
+  ASSERT_EQ(result.out.size(), c.out.size()) << result.out.substr(0, 200);
+  ASSERT_TRUE(result.out == c.out) << result.out.substr(0, 200);
   EXPECT_EQ(result.err, c.err);
   EXPECT_THAT(result.created, ::testing::IsEmpty());
   faults::ExpectHomeFilesUnchanged(run, result);
@@ -119,14 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
                    run.homeFiles[kConf].contents = "println red caf\xe9 \xed\xa0\x80";
                  },
                  NoLogoLine(kUserRed, "caf\xe9 \xed\xa0\x80"), ""},
+        // The line at the end lies beyond the first megabyte.
         FileCase{"IsFiftyMegabytes",
                  [](e2e::Run& run) {
                    run.homeFiles[kConf].contents = FiftyMegabytesThen("println red end");
                  },
-                 NoLogoLine(kUserRed, "end"), ""},
+                 kEmpty, ""},
         FileCase{"IsOneLineOfAMegabyte",
                  [](e2e::Run& run) { run.homeFiles[kConf].contents = "println red " + kMegabyte; },
-                 NoLogoLine(kUserRed, kMegabyte), ""}),
+                 NoLogoLine(kUserRed, std::string(kMiB - 12, 'x')), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](e2e::Run& run) {
                    run.homeFiles[kColors].contents = FiftyMegabytesThen("\nred 4 5 6");
                  },
-                 NoLogoLine("\x1b[38:2::4:5:6m", "hi"), ""},
+                 kUnstyledHi, kRedUnknown},
         FileCase{"IsOneLineOfAMegabyte",
                  [](e2e::Run& run) {
                    run.homeFiles[kColors].contents = "red 4 5 6 " + kMegabyte;
@@ -185,16 +183,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "caf\xe9  \n\xf4\x90\x80\x80  \n", ""},
         FileCase{"IsFiftyMegabytes",
                  [](e2e::Run& run) { UseLogo(run, Repeated(kMegabyte + "\n", 49, kMegabyte)); },
-                 kMegabyte + "  \n", "", 50},
+                 kMegabyte + "  \n", ""},
         FileCase{"IsOneLineOfAMegabyte", [](e2e::Run& run) { UseLogo(run, kMegabyte); },
                  kMegabyte + "  \n", ""},
-        // Read without end, it would fill memory: it is no regular file, so it is not read.
+        // Read without end, it would fill memory: its first megabyte is the logo.
         FileCase{"IsAnEndlessDevice",
                  [](e2e::Run& run) {
                    UseLogo(run, "");
                    run.args = {"--ascii=/dev/zero"};
                  },
-                 kEmpty, ""}),
+                 std::string(kMiB, '\0') + "  \n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Configuration files that are no regular files -----------------------------------
@@ -212,9 +210,9 @@ void PrintTo(const NonRegularCase& c, std::ostream* stream) { *stream << c.name;
 class NonRegularFileTest : public e2e::SandboxTest,
                         public ::testing::WithParamInterface<NonRegularCase> {};
 
-// A FIFO would hold the run until a writer came, a device like /dev/zero would be read
-// without end: both count as unreadable files, and stay as they are.
-TEST_P(NonRegularFileTest, CountsAsUnreadableAndTheRunEndsPromptly) {
+// A FIFO without a writer reads as empty at once, a device like /dev/zero as its first
+// megabyte (NULs only: no layout line, no colour called "red"); both stay as they are.
+TEST_P(NonRegularFileTest, IsReadWithinTheLimitsAndTheRunEndsPromptly) {
   const NonRegularCase& c = GetParam();
   e2e::Run run = faults::ConfiguredRun("println red hi");
   run.homeFiles.erase(c.path);
@@ -264,14 +262,18 @@ TEST_F(OsReleaseTest, MegabyteIdentifierWithoutLineFeedGetsTheFallbackLogo) {
   EXPECT_GT(std::count(expected.out.begin(), expected.out.end(), '\n'), 1) << expected;
 }
 
-TEST_F(OsReleaseTest, MegabyteNameWithoutLineFeedIsShownWhole) {
-  e2e::Run run = faults::ConfiguredRun("infoln red|nouwu distro");
-  run.files["/etc/os-release"] = "PRETTY_NAME=\"" + kMegabyte;
-  faults::Timed timed = faults::TimedRun(run);
-  EXPECT_EQ(timed.result.status, 0) << timed.result.err;
-  EXPECT_LT(timed.elapsed, faults::kPromptly);
-  EXPECT_TRUE(timed.result.out == NoLogoLine(kUserRed, kMegabyte))
-      << timed.result.out.substr(0, 200);
+// A file of exactly the read limit is read whole; one byte more is not seen.
+TEST_F(OsReleaseTest, MegabyteNameWithoutLineFeedIsShownUpToTheReadLimit) {
+  const std::string key = "PRETTY_NAME=\"";
+  for (std::size_t extra : {0, 1}) {
+    e2e::Run run = faults::ConfiguredRun("infoln red|nouwu distro");
+    run.files["/etc/os-release"] = key + std::string(kMiB - key.size() + extra, 'x');
+    faults::Timed timed = faults::TimedRun(run);
+    EXPECT_EQ(timed.result.status, 0) << timed.result.err;
+    EXPECT_LT(timed.elapsed, faults::kPromptly);
+    EXPECT_TRUE(timed.result.out == NoLogoLine(kUserRed, std::string(kMiB - key.size(), 'x')))
+        << timed.result.out.substr(0, 200);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "capture.hpp"
 #include "folder.hpp"
+#include "userns.hpp"
 
 namespace e2e {
 namespace {
@@ -286,6 +287,13 @@ const std::string& SandboxUnavailableReason() {
     return "the e2e sandbox can't run here (" + why + ")";
   }();
   return reason;
+}
+
+std::string UserUnavailableReason(const Run& run) {
+  if (!run.user || IdsMapped(run.user->uid, run.user->gid)) return {};
+  return "user " + std::to_string(run.user->uid) +
+         " does not exist in the tests' user namespace: give the user who runs them "
+         "subordinate ids in /etc/subuid and /etc/subgid and install newuidmap (uidmap)";
 }
 
 void SandboxTest::SetUp() {

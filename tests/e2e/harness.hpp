@@ -76,7 +76,7 @@ inline constexpr std::string_view kMeminfo =
     "Cached:          5432100 kB\n"
     "SwapCached:            0 kB\n";
 inline constexpr std::string_view kMemoryTotal = "15935MiB";
-inline constexpr std::string_view kMemoryUsed = "14730MiB";
+inline constexpr std::string_view kMemoryUsed = "6290MiB";  // MemTotal - MemAvailable
 
 inline constexpr std::string_view kUptimeText = "12345.67 98765.43\n";
 inline constexpr std::string_view kUptime = "3h 25m 45s";
@@ -185,6 +185,15 @@ Result RunInSandbox(const Run& run, const std::vector<std::string>& command);
 
 // Why the sandbox can't run here (no mount namespaces), or empty when it can. Asked once.
 const std::string& SandboxUnavailableReason();
+
+// Why `run` can't run here because its user does not exist in this process's user namespace
+// (tests run by an ordinary user without subordinate ids), or empty when it can.
+std::string UserUnavailableReason(const Run& run);
+
+// Skips the test when `run` asks for a user that can't exist here; call before running it.
+#define E2E_SKIP_UNLESS_USER_EXISTS(run)                                              \
+  if (std::string e2e_why = ::e2e::UserUnavailableReason(run); !e2e_why.empty()) \
+  GTEST_SKIP() << e2e_why
 
 // Base fixture for e2e tests: skips the test with the reason when the sandbox can't run.
 class SandboxTest : public ::testing::Test {

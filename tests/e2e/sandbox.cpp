@@ -293,6 +293,42 @@ std::string ProcLinkTarget(const std::string& dir, int covered, const std::strin
   return std::string(kRealProc) + "/" + name;
 }
 
+// Reads a number from a file of /proc/sys; `fallback` when it can't.
+unsigned long ReadSysNumber(const char* path, unsigned long fallback) {
+  FILE* file = std::fopen(path, "re");
+  if (file == nullptr) return fallback;
+  unsigned long value = fallback;
+  if (std::fscanf(file, "%lu", &value) != 1) value = fallback;
+  std::fclose(file);
+  return value;
+}
+
+// In a user namespace of an ordinary user the system's files show the overflow ids, owners
+// that are not mapped here and can't be given to anything we make. What mirrors them belongs
+// to root of the namespace instead, as the originals belong to root outside.
+struct Owner {
+  uid_t uid;
+  gid_t gid;
+};
+
+Owner MirrorOwner(const struct stat& info) {
+  static const bool initial = [] {
+    FILE* file = std::fopen("/proc/self/uid_map", "re");
+    unsigned long inside = 1, outside = 1, count = 0;
+    if (file != nullptr) {
+      if (std::fscanf(file, "%lu %lu %lu", &inside, &outside, &count) != 3) count = 0;
+      std::fclose(file);
+    }
+    return inside == 0 && outside == 0 && count == 4294967295UL;
+  }();
+  static const uid_t overflowUid =
+      static_cast<uid_t>(ReadSysNumber("/proc/sys/kernel/overflowuid", 65534));
+  static const gid_t overflowGid =
+      static_cast<gid_t>(ReadSysNumber("/proc/sys/kernel/overflowgid", 65534));
+  if (initial) return {info.st_uid, info.st_gid};
+  return {info.st_uid == overflowUid ? 0 : info.st_uid, info.st_gid == overflowGid ? 0 : info.st_gid};
+}
+
 // Covers `dir` with a tmpfs holding the same entries as before, except `leftOut`.
 void Mirror(const std::string& dir, const std::string& leftOut) {
   if (dir == "/") Fail(kSetupFailed, "will not cover / (name a path below it)");
@@ -303,7 +339,8 @@ void Mirror(const std::string& dir, const std::string& leftOut) {
   struct statfs kind {};
   if (::fstatfs(original, &kind) != 0) Fail(kSetupFailed, "querying " + dir, errno);
   bool procfs = kind.f_type == PROC_SUPER_MAGIC;
-  MountTmpfs(dir, info.st_mode, info.st_uid, info.st_gid, {});
+  Owner owner = MirrorOwner(info);
+  MountTmpfs(dir, info.st_mode, owner.uid, owner.gid, {});
   for (const std::string& name : names) {
     if (name == leftOut) continue;
     std::string path = Join(dir, name);
@@ -317,8 +354,9 @@ void Mirror(const std::string& dir, const std::string& leftOut) {
       if (procfs && (name == "self" || name == "thread-self")) {
         link = ProcLinkTarget(dir, original, name);
       }
+      Owner linkOwner = MirrorOwner(entry);
       if (::symlink(link.c_str(), path.c_str()) != 0 ||
-          ::lchown(path.c_str(), entry.st_uid, entry.st_gid) != 0) {
+          ::lchown(path.c_str(), linkOwner.uid, linkOwner.gid) != 0) {
         Fail(kSetupFailed, "copying the link " + path, errno);
       }
       continue;
@@ -490,7 +528,8 @@ void EnterNamespaces(bool netns) {
   if (::geteuid() != 0) Fail(kUnavailable, "mount namespaces need root here");
   if (::unshare(CLONE_NEWNS | (netns ? CLONE_NEWNET : 0)) != 0) {
     int error = errno;
-    bool unsupported = error == EPERM || error == EINVAL || error == ENOSYS;
+    // ENOSPC: namespaces of this kind limited to none (user.max_mnt_namespaces).
+    bool unsupported = error == EPERM || error == EINVAL || error == ENOSYS || error == ENOSPC;
     Fail(unsupported ? kUnavailable : kSetupFailed, "unshare", error);
   }
   // Nothing mounted here may reach the caller's namespace.

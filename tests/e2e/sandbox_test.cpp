@@ -104,6 +104,7 @@ TEST_F(HarnessTest, EnvironmentHoldsOnlyWhatTheTestSets) {
   e2e::Run bare;
   bare.unset = {"HOME", "PATH"};
   bare.user = e2e::kNobody;
+  E2E_SKIP_UNLESS_USER_EXISTS(bare);
   EXPECT_EQ(e2e::RunInSandbox(bare, {"/usr/bin/env"}).out, "");
 }
 
@@ -128,6 +129,7 @@ TEST_F(HarnessTest, DefaultLspciNamesOneVideoAdapter) {
 TEST_F(HarnessTest, UnprivilegedUserOwnsItsHome) {
   e2e::Run run;
   run.user = e2e::kNobody;
+  E2E_SKIP_UNLESS_USER_EXISTS(run);
   run.homeFiles["mine"] = "x";
   e2e::Result result = Shell(run, "id -u; id -g; id -G; touch \"$HOME/new\" && echo wrote");
   EXPECT_EQ(result.out, "65534\n65534\n65534\nwrote\n") << result;
@@ -139,6 +141,7 @@ TEST_F(HarnessTest, UnprivilegedUserOwnsItsHome) {
 TEST_F(HarnessTest, UnprivilegedUserCannotReadARootOnlyFixture) {
   e2e::Run run;
   run.user = e2e::kNobody;
+  E2E_SKIP_UNLESS_USER_EXISTS(run);
   run.files["/etc/os-release"] = e2e::File("ID=x\n", 0600);
   e2e::Result result = Shell(run, "cat /etc/os-release 2>/dev/null || echo denied");
   EXPECT_EQ(result.out, "denied\n") << result;
@@ -202,6 +205,7 @@ TEST_F(HarnessTest, ProcessLeftBehindDoesNotHoldTheRun) {
 TEST_F(HarnessTest, SizeLimitedHomeFillsUpAndIsReadBack) {
   e2e::Run run;
   run.user = e2e::kNobody;
+  E2E_SKIP_UNLESS_USER_EXISTS(run);
   run.homeSizeLimit = "16k";
   run.homeFiles["before"] = "old\n";
   e2e::Result result = Shell(run,

@@ -79,6 +79,7 @@ TEST_F(StartupTest, HelpNeedsNothingOfTheSystem) {
   e2e::Run run;
   run.args = {"--help"};
   run.user = e2e::kNobody;
+  E2E_SKIP_UNLESS_USER_EXISTS(run);
   run.unset.insert("HOME");
   run.Missing("/etc/os-release").Missing("/proc/meminfo");
   run.tools.clear();
@@ -287,6 +288,7 @@ TEST_P(NoHomeTest, NothingAppearsAtTheRootAndTheRunGoesOn) {
   if (::lstat("/.config", &info) == 0) GTEST_SKIP() << "/.config exists on this machine already";
   e2e::Run run;
   run.user = e2e::kNobody;
+  E2E_SKIP_UNLESS_USER_EXISTS(run);
   if (GetParam()) {
     run.env["HOME"] = "";
   } else {
@@ -321,6 +323,7 @@ class OsReleaseFailureTest : public StartupTest,
 TEST_P(OsReleaseFailureTest, OneErrorLineInsteadOfTheBanner) {
   e2e::Run run;
   GetParam().arrange(run);
+  E2E_SKIP_UNLESS_USER_EXISTS(run);
   e2e::Result result = e2e::RunGlimmerpaw(run);
   EXPECT_EQ(result.status, kSystemFileStatus) << result;
   EXPECT_EQ(result.out, GetParam().out);

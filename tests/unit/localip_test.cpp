@@ -85,7 +85,7 @@ TEST(GetLocalIP, InAPrivateNetworkNamespace) {
   for (const Case& c : cases) {
     bool isolated = false;
     std::string ip = LocalIpWith(c.setup, isolated);
-    if (!isolated) GTEST_SKIP() << "needs root to make a private network namespace";
+    if (!isolated) GTEST_SKIP() << "no private network namespace to be had here (as root or in a user namespace)";
     EXPECT_EQ(ip, c.ip) << c.name;
   }
 }

@@ -16,6 +16,13 @@ using testsupport::TempDir;
 
 class LogoTest : public testsupport::PrintingTest {};
 
+// The logo lines as measured, asked for out of order first, so the walk back is exercised.
+std::vector<std::string_view> Lines() {
+  std::vector<std::string_view> lines(utils::logoLines.size());
+  for (std::size_t i = lines.size(); i-- > 0;) lines[i] = utils::logoLines[i];
+  return lines;
+}
+
 TEST_F(LogoTest, MeasuresInCodePoints) {
   struct Case {
     std::string_view text;
@@ -38,7 +45,7 @@ TEST_F(LogoTest, MeasuresInCodePoints) {
     EXPECT_EQ(utils::logoWidth, c.width) << '"' << c.text << '"';
   }
   utils::measureLogo("AB\nC");
-  EXPECT_EQ(utils::logoLines, (std::vector<std::string>{"AB", "C"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string_view>{"AB", "C"}));
 }
 
 TEST_F(LogoTest, LogoShorterThanTheBannerLeavesABlankCell) {
@@ -128,6 +135,19 @@ TEST_F(LogoTest, LineFeedInsideTextDoesNotAdvanceTheColumn) {
   EXPECT_EQ(Stdout(), "A  a\nb\x1b[0m\n");
 }
 
+// A logo line wider than the padding cap is written whole; every cell's padding, the blank
+// cells past the logo's end included, stops at 4096 blanks.
+TEST_F(LogoTest, PaddingOfACellIsCappedButALogoLineIsWrittenWhole) {
+  const std::string wide(5000, 'W');
+  utils::measureLogo(wide + "\nx");
+  ASSERT_EQ(utils::logoWidth, 5002);
+  for (int i = 0; i < 3; ++i) utils::CuteNewLine();
+  ASSERT_EQ(capturedPieces.size(), 6u);
+  EXPECT_EQ(capturedPieces[0].text, wide + "  ");
+  EXPECT_EQ(capturedPieces[2].text, "x" + std::string(4096, ' '));
+  EXPECT_EQ(capturedPieces[4].text, std::string(4096, ' '));
+}
+
 TEST_F(LogoTest, CellIsOneWrite) {
   utils::measureLogo("\xe2\x96\x88\xe2\x96\x88\nx");
   utils::CuteNewLine();
@@ -177,7 +197,8 @@ TEST_F(LogoTest, InitPrecedence) {
           utils::CutePrintInit();
           std::string logo;
           for (std::size_t i = 0; i < utils::logoLines.size(); ++i) {
-            logo += (i > 0 ? "\n" : "") + utils::logoLines[i];
+            if (i > 0) logo += '\n';
+            logo += utils::logoLines[i];
           }
           testsupport::Report(logo + '\0');
         }

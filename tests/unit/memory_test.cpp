@@ -34,7 +34,7 @@ constexpr std::string_view kTypicalMeminfo =
     "MemAvailable:   10000000 kB\n"
     "Buffers:          500000 kB\n";
 
-TEST(ParseMeminfo, ReadsTotalAndTotalMinusFree) {
+TEST(ParseMeminfo, ReadsTotalAndTotalMinusAvailableOrFree) {
   struct Case {
     std::string_view name;
     std::string text;
@@ -42,7 +42,19 @@ TEST(ParseMeminfo, ReadsTotalAndTotalMinusFree) {
     std::int64_t used;
   };
   const Case cases[] = {
-      {"typical file", std::string(kTypicalMeminfo), 16318412, 16318412 - 1234567},
+      {"typical file", std::string(kTypicalMeminfo), 16318412, 16318412 - 10000000},
+      {"available counts, not free", "MemTotal: 8000 kB\nMemFree: 1000 kB\nMemAvailable: 5000 kB\n",
+       8000, 3000},
+      {"available before free", "MemAvailable: 5000 kB\nMemTotal: 8000 kB\nMemFree: 1000 kB\n",
+       8000, 3000},
+      {"available without free", "MemTotal: 8000 kB\nMemAvailable: 6000 kB", 8000, 2000},
+      {"available present but no number counts as 0", "MemTotal: 8000\nMemFree: 1000\nMemAvailable: x\n",
+       8000, 8000},
+      {"available cut inside its key is not there", "MemTotal: 8000\nMemFree: 1000\nMemAvail", 8000,
+       7000},
+      {"available cut inside its value keeps the part", "MemTotal: 8000\nMemFree: 1\nMemAvailable: 50",
+       8000, 7950},
+      {"available key compared exactly", "MemTotal: 8000\nMemFree: 1000\nmemavailable: 1\n", 8000, 7000},
       {"no keys", "", 0, 0},
       {"zero bytes only", std::string(1024, '\0'), 0, 0},
       {"free beyond total goes negative", "MemTotal: 1000 kB\nMemFree: 3000 kB\n", 1000, -2000},
@@ -100,12 +112,12 @@ class GetMemoryTest : public ::testing::Test {
 };
 
 #define SKIP_UNLESS_ISOLATED() \
-  if (skipped_) GTEST_SKIP() << "needs root to make a private mount namespace"
+  if (skipped_) GTEST_SKIP() << "no private mount namespace to be had here (as root or in a user namespace)"
 
 TEST_F(GetMemoryTest, ReadsATypicalFile) {
   std::string got = WithMeminfo(std::string(kTypicalMeminfo));
   SKIP_UNLESS_ISOLATED();
-  EXPECT_EQ(got, "15935MiB|14730MiB");
+  EXPECT_EQ(got, "15935MiB|6170MiB");  // (16318412 - 10000000) / 1024
 }
 
 TEST_F(GetMemoryTest, SeesOnlyTheFirst1024Bytes) {
@@ -132,10 +144,24 @@ TEST_F(GetMemoryTest, EmptyFileGivesZero) {
   EXPECT_EQ(got, "0MiB|0MiB");
 }
 
+// A FIFO in the file's place (as some container file systems give) is opened without waiting
+// for a writer, and reads as empty.
+TEST_F(GetMemoryTest, FifoWithoutWriterGivesZeroAtOnce) {
+  std::string fifo = fixtures_.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  testsupport::IsolatedRun run = Run([&] {
+    if (mount(fifo.c_str(), "/proc/meminfo", nullptr, MS_BIND, nullptr) != 0) _exit(3);
+    alarm(10);  // a blocking open would end the child here, with no output
+    testsupport::Report(data::GetMemory(false) + "|" + data::GetMemory(true));
+  });
+  SKIP_UNLESS_ISOLATED();
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output, "0MiB|0MiB");
+}
+
 TEST_F(GetMemoryTest, ReadErrorAfterOpenGivesZero) {
   // A directory opens for reading, and reading it fails.
   testsupport::IsolatedRun run = Run([] {
-    if (umount2("/proc", MNT_DETACH) != 0) _exit(3);
     if (mount("none", "/proc", "tmpfs", 0, nullptr) != 0) _exit(3);
     if (mkdir("/proc/meminfo", 0755) != 0) _exit(3);
     testsupport::Report(data::GetMemory(true));
@@ -147,7 +173,8 @@ TEST_F(GetMemoryTest, ReadErrorAfterOpenGivesZero) {
 
 TEST_F(GetMemoryTest, UnopenableFileEndsTheRunWithOneLine) {
   testsupport::IsolatedRun run = Run([] {
-    if (umount2("/proc", MNT_DETACH) != 0) _exit(3);
+    // An empty tmpfs hides /proc (unmounting it is refused in a user namespace).
+    if (mount("none", "/proc", "tmpfs", 0, nullptr) != 0) _exit(3);
     testsupport::Report("before\n");
     try {
       testsupport::Report(data::GetMemory(false));

@@ -65,12 +65,13 @@ TEST(GetUptime, ReadsProcUptime) {
   std::string source = fixtures.path() + "/uptime";
   for (const Case& c : cases) {
     testsupport::IsolatedRun run = testsupport::RunIsolated(CLONE_NEWNS, [&] {
+      // An empty tmpfs hides /proc (unmounting it is refused in a user namespace).
       int done = c.present ? mount(source.c_str(), "/proc/uptime", nullptr, MS_BIND, nullptr)
-                           : umount2("/proc", MNT_DETACH);
+                           : mount("tmpfs", "/proc", "tmpfs", 0, nullptr);
       if (done != 0) _exit(3);
       testsupport::Report("[" + data::GetUptime() + "]");
     });
-    if (!run.isolated) GTEST_SKIP() << "needs root to make a private mount namespace";
+    if (!run.isolated) GTEST_SKIP() << "no private mount namespace to be had here (as root or in a user namespace)";
     EXPECT_EQ(run.output, "[" + std::string(c.uptime) + "]") << c.name;
   }
 }

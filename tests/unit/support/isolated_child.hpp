@@ -18,10 +18,28 @@ struct IsolatedRun {
   std::string output;     // everything the child wrote to standard output
 };
 
+// Makes the calling process root of a new user namespace in which it is itself (for a
+// caller who is not root, so that it may make the other namespaces). Returns success.
+inline bool BecomeRootOfOwnUserNamespace() {
+  uid_t uid = geteuid();
+  gid_t gid = getegid();
+  if (unshare(CLONE_NEWUSER) != 0) return false;
+  auto put = [](const char* path, const std::string& text) {
+    FILE* file = std::fopen(path, "we");
+    if (file == nullptr) return false;
+    bool whole = std::fputs(text.c_str(), file) >= 0;
+    return std::fclose(file) == 0 && whole;
+  };
+  return put("/proc/self/setgroups", "deny") &&
+         put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+         put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+
 // Runs `body` in a forked child inside new namespaces (`flags` for unshare, e.g. CLONE_NEWNS
-// or CLONE_NEWNET) and captures its standard output. A new mount namespace is made private
-// first, so mounts made by `body` never reach the host. The child ends with status 0 after
-// `body` unless `body` ends it itself.
+// or CLONE_NEWNET) and captures its standard output; a caller who is not root gets a user
+// namespace of its own around them. A new mount namespace is made private first, so mounts
+// made by `body` never reach the host. The child ends with status 0 after `body` unless
+// `body` ends it itself.
 inline IsolatedRun RunIsolated(int flags, const std::function<void()>& body) {
   IsolatedRun run;
   int out[2];
@@ -32,6 +50,7 @@ inline IsolatedRun RunIsolated(int flags, const std::function<void()>& body) {
   if (pid == 0) {
     close(out[0]);
     close(ready[0]);
+    if (geteuid() != 0 && !BecomeRootOfOwnUserNamespace()) _exit(125);
     if (unshare(flags) != 0) _exit(125);
     if ((flags & CLONE_NEWNS) != 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
       _exit(125);

@@ -1,0 +1,178 @@
+// Creating a configuration file whole on file systems of every kind: with nameless files,
+// with hard links only, with a non-replacing rename only, and with none of these. The calls
+// that tell these apart are replaced through the creation seam.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+
+#include "support/dir_entries.hpp"
+#include "support/temp_dir.hpp"
+#include "sys/fs.hpp"
+#include "sys/signals.hpp"
+
+namespace {
+
+using testsupport::Entries;
+using testsupport::TempDir;
+
+// Puts the real calls back however the test ends.
+class SeamGuard {
+ public:
+  SeamGuard() = default;
+  ~SeamGuard() { sys::ActiveCreationCalls() = sys::DefaultCreationCalls(); }
+  SeamGuard(const SeamGuard&) = delete;
+  SeamGuard& operator=(const SeamGuard&) = delete;
+};
+
+int NoNamelessFiles(const char*, mode_t) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+int NoHardLinks(int, const char*, int, const char*, int) {
+  errno = EPERM;
+  return -1;
+}
+int NoRenameWithoutReplacing(const char*, const char*) {
+  errno = EINVAL;
+  return -1;
+}
+
+// What the folder held while the file's bytes were being written, and a fault to act out then.
+std::string watchedDir;
+std::set<std::string> seenWhileWriting;
+int writeFault = 0;         // an errno to fail the write with, or 0
+bool stopWhileWriting = false;  // raise SIGTERM in the middle of the write
+
+ssize_t WatchingWrite(int fd, const void* data, std::size_t size) {
+  seenWhileWriting = Entries(watchedDir);
+  if (stopWhileWriting) {
+    // Half the bytes first, so a file in place would be left partial.
+    ssize_t half = ::write(fd, data, size / 2);
+    (void)half;
+    ::raise(SIGTERM);
+  }
+  if (writeFault != 0) {
+    errno = writeFault;
+    return -1;
+  }
+  return ::write(fd, data, size);
+}
+
+enum class FileSystem { Full, NoNameless, OnlyRename, NoLinksNoRename };
+
+struct CreationCase {
+  const char* name;
+  FileSystem fileSystem;
+  bool namedWhileWriting;  // a name of any kind in the folder while the bytes are written
+};
+
+void PrintTo(const CreationCase& c, std::ostream* stream) { *stream << c.name; }
+
+void ActOut(FileSystem fileSystem) {
+  sys::CreationCalls& calls = sys::ActiveCreationCalls();
+  calls = sys::DefaultCreationCalls();
+  calls.write = WatchingWrite;
+  if (fileSystem != FileSystem::Full) calls.openNameless = NoNamelessFiles;
+  if (fileSystem == FileSystem::OnlyRename || fileSystem == FileSystem::NoLinksNoRename) {
+    calls.linkat = NoHardLinks;
+  }
+  if (fileSystem == FileSystem::NoLinksNoRename) calls.renameNoReplace = NoRenameWithoutReplacing;
+}
+
+class CreateOn : public ::testing::TestWithParam<CreationCase> {
+ protected:
+  void SetUp() override {
+    watchedDir = dir_.path();
+    seenWhileWriting.clear();
+    writeFault = 0;
+    stopWhileWriting = false;
+    ActOut(GetParam().fileSystem);
+  }
+  TempDir dir_;
+  SeamGuard guard_;
+  std::string path_ = dir_.path() + "/conf";
+};
+
+TEST_P(CreateOn, TheFileIsWholeAndNothingElseIsLeft) {
+  mode_t old = umask(027);
+  EXPECT_EQ(sys::CreateFileWhole(path_, "layout text"), 0);
+  umask(old);
+  EXPECT_EQ(dir_.Read("conf"), "layout text");
+  EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{"conf"});
+  struct stat st;
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(!seenWhileWriting.empty(), GetParam().namedWhileWriting)
+      << "entries while writing: " << seenWhileWriting.size();
+}
+
+TEST_P(CreateOn, AnExistingFileIsLeftAsItWas) {
+  dir_.Write("conf", "mine");
+  EXPECT_EQ(sys::CreateFileWhole(path_, "layout text"), EEXIST);
+  EXPECT_EQ(dir_.Read("conf"), "mine");
+  EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{"conf"});
+}
+
+TEST_P(CreateOn, AFailedWriteLeavesNothing) {
+  writeFault = ENOSPC;
+  EXPECT_EQ(sys::CreateFileWhole(path_, "layout text"), ENOSPC);
+  EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{});
+}
+
+TEST_P(CreateOn, AStopSignalWhileWritingLeavesNothing) {
+  pid_t child = fork();
+  if (child == 0) {
+    sys::InstallSignalHandlers();
+    stopWhileWriting = true;
+    sys::CreateFileWhole(path_, "layout text");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, CreateOn,
+    ::testing::Values(CreationCase{"NamelessFiles", FileSystem::Full, false},
+                      CreationCase{"HardLinksOnly", FileSystem::NoNameless, true},
+                      CreationCase{"NonReplacingRenameOnly", FileSystem::OnlyRename, true},
+                      CreationCase{"NoLinksNoRename", FileSystem::NoLinksNoRename, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The link of a nameless file failing for want of hard links: the named ways are tried next.
+TEST(CreateFileWhole, ANamelessFileThatCannotBeLinkedFallsBack) {
+  TempDir dir;
+  SeamGuard guard;
+  sys::ActiveCreationCalls().linkat = NoHardLinks;
+  std::string path = dir.path() + "/colors";
+  EXPECT_EQ(sys::CreateFileWhole(path, "red 1 2 3"), 0);
+  EXPECT_EQ(dir.Read("colors"), "red 1 2 3");
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"colors"});
+}
+
+TEST(ReplaceFileWhole, AFailedWriteLeavesTheOldTextAndNoTemporary) {
+  TempDir dir;
+  SeamGuard guard;
+  dir.Write("colors", "old");
+  watchedDir = dir.path();
+  writeFault = EDQUOT;
+  stopWhileWriting = false;
+  sys::ActiveCreationCalls().write = WatchingWrite;
+  EXPECT_EQ(sys::ReplaceFileWhole(dir.path() + "/colors", "new"), EDQUOT);
+  writeFault = 0;
+  EXPECT_EQ(dir.Read("colors"), "old");
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"colors"});
+}
+
+}  // namespace

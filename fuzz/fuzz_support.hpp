@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "utils/args.hpp"
 #include "sys/output.hpp"
+#include "utils/args.hpp"
 #include "utils/printing.hpp"
 
 // What every fuzz target shares: the input as text, a broken invariant as a finding, and the

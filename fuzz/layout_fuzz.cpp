@@ -6,9 +6,9 @@
 
 #include "fuzz_support.hpp"
 #include "main.hpp"
+#include "sys/text.hpp"
 #include "utils/args.hpp"
 #include "utils/printing.hpp"
-#include "sys/text.hpp"
 
 namespace {
 

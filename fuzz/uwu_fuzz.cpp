@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "utils/printing.hpp"
 #include "sys/text.hpp"
+#include "utils/printing.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using fuzzsupport::Require;

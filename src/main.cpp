@@ -1,15 +1,15 @@
 #include "main.hpp"
 
 #include "data/data.hpp"
-#include "utils/args.hpp"
 #include "sys/controls.hpp"
 #include "sys/fs.hpp"
 #include "sys/output.hpp"
-#include "utils/printing.hpp"
 #include "sys/process.hpp"
 #include "sys/runend.hpp"
 #include "sys/signals.hpp"
 #include "sys/text.hpp"
+#include "utils/args.hpp"
+#include "utils/printing.hpp"
 
 namespace {
 

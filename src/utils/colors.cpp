@@ -1,8 +1,8 @@
-#include "utils/args.hpp"
 #include "sys/fs.hpp"
-#include "utils/printing.hpp"
 #include "sys/split.hpp"
 #include "sys/text.hpp"
+#include "utils/args.hpp"
+#include "utils/printing.hpp"
 
 namespace utils {
 

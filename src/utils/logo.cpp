@@ -3,12 +3,12 @@
 
 #include "asciiarts/asciiart.hpp"
 #include "data/data.hpp"
-#include "utils/args.hpp"
 #include "sys/fs.hpp"
 #include "sys/output.hpp"
-#include "utils/printing.hpp"
 #include "sys/split.hpp"
 #include "sys/text.hpp"
+#include "utils/args.hpp"
+#include "utils/printing.hpp"
 
 namespace utils {
 

@@ -6,11 +6,11 @@
 
 #include "data/data.hpp"
 #include "images/images.hpp"
-#include "utils/args.hpp"
 #include "sys/base64.hpp"
 #include "sys/output.hpp"
-#include "utils/printing.hpp"
 #include "sys/text.hpp"
+#include "utils/args.hpp"
+#include "utils/printing.hpp"
 
 namespace utils {
 

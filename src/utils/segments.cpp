@@ -1,11 +1,11 @@
 #include <algorithm>
 
 #include "constants/constants.hpp"
-#include "utils/args.hpp"
 #include "sys/output.hpp"
-#include "utils/printing.hpp"
 #include "sys/split.hpp"
 #include "sys/text.hpp"
+#include "utils/args.hpp"
+#include "utils/printing.hpp"
 
 namespace utils {
 namespace {

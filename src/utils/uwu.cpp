@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "constants/constants.hpp"
-#include "utils/printing.hpp"
 #include "sys/split.hpp"
 #include "sys/text.hpp"
+#include "utils/printing.hpp"
 
 namespace utils {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "support/scoped_env.hpp"
-#include "sys/output.hpp"
-#include "sys/runend.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tool_path.hpp"
+#include "sys/output.hpp"
+#include "sys/runend.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "support/scoped_env.hpp"
 #include "support/system_files.hpp"
 #include "support/temp_dir.hpp"
-#include "utils/args.hpp"
 #include "sys/output.hpp"
+#include "utils/args.hpp"
 #include "utils/printing.hpp"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "data/data.hpp"
-#include "sys/runend.hpp"
 #include "support/isolated_child.hpp"
 #include "support/temp_dir.hpp"
+#include "sys/runend.hpp"
 
 namespace {
 

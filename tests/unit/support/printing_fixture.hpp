@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "utils/args.hpp"
 #include "sys/output.hpp"
+#include "utils/args.hpp"
 #include "utils/printing.hpp"
 
 namespace testsupport {

@@ -81,8 +81,10 @@ constexpr const char* kRecordingHang =
 TEST_F(ToolsTest, EarlyEndLeavesNoToolRunning) {
   e2e::Run run = faults::ConfiguredRun("infoln red shell\ninfoln red memoryAll\ninfoln red wm");
   run.tools["wmctrl"] = kRecordingHang;
-  // The first line's shell takes a moment, long enough for wmctrl to record its pids.
-  run.tools["slowsh"] = "sleep 0.5; echo 1.0";
+  // The first line's shell waits (within its own limit) until wmctrl has recorded its pids.
+  run.tools["slowsh"] =
+      "i=0; while [ ! -s \"$HOME/child.pid\" ] && [ $i -lt 50 ]; do sleep 0.05; i=$((i+1)); done\n"
+      "echo 1.0";
   run.env["SHELL"] = "@TOOLS@/slowsh";
   run.Missing("/proc/meminfo");
   faults::Timed timed = faults::TimedRun(run);

@@ -218,8 +218,6 @@ TEST_F(ProcessTest, BatchStartsNoMoreThanTheBoundBeforeOneIsTaken) {
   sys::ToolBatch batch;
   std::vector<std::size_t> tickets;
   for (int i = 0; i < 12; ++i) tickets.push_back(batch.Add("job", {}));
-  // Give the started ones time to write their line; the rest wait for a Take.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   auto lines = [&] {
     int fd = open(log.c_str(), O_RDONLY);
     char buffer[256];
@@ -227,6 +225,11 @@ TEST_F(ProcessTest, BatchStartsNoMoreThanTheBoundBeforeOneIsTaken) {
     if (fd >= 0) close(fd);
     return n > 0 ? static_cast<std::size_t>(std::count(buffer, buffer + n, '\n')) : 0u;
   };
+  // Wait for the started ones to write their line; the rest wait for a Take.
+  for (int i = 0; i < 500 && lines() < sys::kMaxToolsInFlight; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(lines(), sys::kMaxToolsInFlight);
   for (std::size_t ticket : tickets) batch.Take(ticket);
   EXPECT_EQ(lines(), 12u);
@@ -260,7 +263,15 @@ TEST_F(ProcessTest, DestroyedBatchLeavesNoToolRunning) {
     sys::ToolBatch batch;
     batch.Add("hang", {});
     batch.Add("hang", {});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Until both have written their pid and their child's.
+    for (int i = 0; i < 500; ++i) {
+      int fd = open(pids.c_str(), O_RDONLY);
+      char text[256];
+      ssize_t n = fd >= 0 ? read(fd, text, sizeof text) : 0;
+      if (fd >= 0) close(fd);
+      if (n > 0 && std::count(text, text + n, '\n') == 4) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   int fd = open(pids.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);

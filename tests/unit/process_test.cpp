@@ -186,6 +186,15 @@ TEST_F(ProcessTest, ChildrenStartWithDefaultSignalsAndNoLeakedDescriptors) {
 
 namespace {
 
+// Lines in the small file at `path` (0 when it can't be read).
+std::size_t LineCount(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  char buffer[256];
+  ssize_t n = fd >= 0 ? read(fd, buffer, sizeof buffer) : 0;
+  if (fd >= 0) close(fd);
+  return n > 0 ? static_cast<std::size_t>(std::count(buffer, buffer + n, '\n')) : 0u;
+}
+
 // Twenty tools in one batch: each result is its own tool's, taken in any order, and at most
 // kMaxToolsInFlight run before the first is taken.
 TEST_F(ProcessTest, BatchRunsToolsTogetherWithinTheInFlightBound) {
@@ -218,13 +227,7 @@ TEST_F(ProcessTest, BatchStartsNoMoreThanTheBoundBeforeOneIsTaken) {
   sys::ToolBatch batch;
   std::vector<std::size_t> tickets;
   for (int i = 0; i < 12; ++i) tickets.push_back(batch.Add("job", {}));
-  auto lines = [&] {
-    int fd = open(log.c_str(), O_RDONLY);
-    char buffer[256];
-    ssize_t n = fd >= 0 ? read(fd, buffer, sizeof buffer) : 0;
-    if (fd >= 0) close(fd);
-    return n > 0 ? static_cast<std::size_t>(std::count(buffer, buffer + n, '\n')) : 0u;
-  };
+  auto lines = [&] { return LineCount(log); };
   // Wait for the started ones to write their line; the rest wait for a Take.
   for (int i = 0; i < 500 && lines() < sys::kMaxToolsInFlight; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -264,12 +267,7 @@ TEST_F(ProcessTest, DestroyedBatchLeavesNoToolRunning) {
     batch.Add("hang", {});
     batch.Add("hang", {});
     // Until both have written their pid and their child's.
-    for (int i = 0; i < 500; ++i) {
-      int fd = open(pids.c_str(), O_RDONLY);
-      char text[256];
-      ssize_t n = fd >= 0 ? read(fd, text, sizeof text) : 0;
-      if (fd >= 0) close(fd);
-      if (n > 0 && std::count(text, text + n, '\n') == 4) break;
+    for (int i = 0; i < 500 && LineCount(pids) < 4; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }

@@ -31,14 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using fuzzsupport::Require;
   std::string_view text = fuzzsupport::AsText(data, size);
 
-  for (const auto& [name, sequence] : utils::parseColors(text)) {
+  utils::ColorTable table = utils::parseColors(text);
+  std::size_t count = 0;
+  for (const auto& [name, sequence] : table.Entries()) {
     Require(name.find_first_of(" \n") == std::string::npos, "a colour name is one field");
     Require(IsColorSequence(sequence), "every colour is a 24-bit foreground sequence");
+    Require(table.Find(name) == sequence, "every colour is found under its name");
+    ++count;
   }
+  Require(count == table.size(), "the table holds one entry per name");
   // Whatever came before, a later line for a name wins.
   std::string appended(text);
   appended += "\nfuzz 1 -2 +3\n";
-  Require(utils::parseColors(appended)["fuzz"] == "\x1b[38:2::1:-2:3m",
+  Require(utils::parseColors(appended).Find("fuzz") == "\x1b[38:2::1:-2:3m",
           "the last line of a colour wins");
   return 0;
 }

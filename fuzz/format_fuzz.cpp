@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto [format, message] = fuzzsupport::SplitOnce(input, '\n');
 
   fuzzsupport::SetUpPrinting(flags, "ab\nc");
-  utils::colors["spacey"] = utils::rgb(1, 2, 3);
+  utils::colors = utils::parseColors(std::string(utils::defaultColorText) + "\nspacey 1 2 3");
 
   fuzzsupport::CaptureOutput();
   utils::Format style = utils::parseFormat(format);

@@ -1,5 +1,6 @@
+#include <utility>
+
 #include "sys/fs.hpp"
-#include "sys/split.hpp"
 #include "sys/text.hpp"
 #include "utils/args.hpp"
 #include "utils/printing.hpp"
@@ -23,22 +24,7 @@ std::string rgb(std::int64_t red, std::int64_t green, std::int64_t blue) {
   return sequence;
 }
 
-ColorTable parseColors(std::string_view text) {
-  ColorTable table;
-  for (std::string_view line : sys::Split(text, '\n')) {
-    if (line.empty()) continue;
-    // The name and three numbers; missing fields count as 0, fields beyond are not looked at.
-    std::string_view fields[4];
-    std::size_t count = 0;
-    for (std::string_view field : sys::Split(line, ' ')) {
-      fields[count] = field;
-      if (++count == 4) break;
-    }
-    table[std::string(fields[0])] =
-        rgb(sys::ParseInt64(fields[1]), sys::ParseInt64(fields[2]), sys::ParseInt64(fields[3]));
-  }
-  return table;
-}
+ColorTable parseColors(std::string_view text) { return ColorTable(std::string(text)); }
 
 void Initcolor() {
   if (sys::IsMissing(existfolderconf)) sys::MakeDirectory(folderconf);
@@ -51,7 +37,7 @@ void Initcolor() {
     return;
   }
   sys::FileContents file = sys::ReadWholeFile(colorconf);
-  colors = parseColors(file.error == 0 ? std::string_view(file.data) : std::string_view());
+  colors = file.error == 0 ? ColorTable(std::move(file.data)) : ColorTable();
 }
 
 void writeColorFile16() {

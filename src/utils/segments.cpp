@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "constants/constants.hpp"
 #include "sys/output.hpp"
@@ -27,8 +28,8 @@ Format parseFormat(std::string_view format) {
   Format result;
   for (std::string_view code : sys::Split(format, '|')) {
     if (hascolor) {
-      if (auto found = colors.find(std::string(code)); found != colors.end()) {
-        result.colorFormat += found->second;
+      if (std::optional<std::string> escape = colors.Find(code)) {
+        result.colorFormat += *escape;
         continue;
       }
     }

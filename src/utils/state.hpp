@@ -2,18 +2,15 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "utils/colortable.hpp"
 #include "utils/logotext.hpp"
 
 // The state of one run, in one place: written by the start-up stages, read by the later ones,
 // and put back to its initial values in one step by ResetRunState (tests only). The rest of
 // the code refers to each field through the named references below.
 namespace utils {
-
-// Colour name (compared byte for byte) to its 24-bit foreground escape sequence.
-using ColorTable = std::unordered_map<std::string, std::string>;
 
 struct RunState {
   // Option flags and values, written once by Initargs.

@@ -103,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "--noascii"),
         FileFlood("LineFeedLogo", "head -c 52428800 /dev/zero | tr '\\0' '\\n' > logo",
                   "--ascii=@HOME@/logo"),
+        // A colour per line, every name a new one: the table must not cost a node per name.
+        FileFlood("ManyColorNames", "seq 1 300000 | head -c 1048576 > .config/glimmerpaw/colors",
+                  "--noascii"),
         FileFlood("BlankLayout", "head -c 52428800 /dev/zero | tr '\\0' ' ' > .config/glimmerpaw/conf",
                   "--noascii"),
         FileFlood("SeparatorFormat",

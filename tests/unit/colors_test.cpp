@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/printing_fixture.hpp"
 #include "support/scoped_env.hpp"
@@ -16,6 +18,9 @@
 namespace {
 
 using testsupport::TempDir;
+
+// A colour table's colours, (name, escape sequence) in the order of their lines.
+using Entries = std::vector<std::pair<std::string, std::string>>;
 
 TEST(Rgb, WritesTheColonFormUnclamped) {
   struct Case {
@@ -35,20 +40,20 @@ TEST(Rgb, WritesTheColonFormUnclamped) {
 TEST(DefaultColorTexts, AreTheBytesWrittenToTheFile) {
   EXPECT_EQ(utils::defaultColorText.size(), 67u);
   EXPECT_EQ(utils::defaultColorText16.size(), 57u);
-  const utils::ColorTable normal = {
+  const Entries normal = {
       {"red", "\x1b[38:2::255:38:116m"},
       {"green", "\x1b[38:2::16:210:117m"},
       {"blue", "\x1b[38:2::104:174:212m"},
       {"white", "\x1b[38:2::250:253:255m"},
   };
-  const utils::ColorTable sixteen = {
+  const Entries sixteen = {
       {"red", "\x1b[38:2::255:0:0m"},
       {"green", "\x1b[38:2::0:255:0m"},
       {"blue", "\x1b[38:2::0:0:255m"},
       {"white", "\x1b[38:2::255:255:255m"},
   };
-  EXPECT_EQ(utils::parseColors(utils::defaultColorText), normal);
-  EXPECT_EQ(utils::parseColors(utils::defaultColorText16), sixteen);
+  EXPECT_EQ(utils::parseColors(utils::defaultColorText).Entries(), normal);
+  EXPECT_EQ(utils::parseColors(utils::defaultColorText16).Entries(), sixteen);
 }
 
 TEST(ParseColors, FileQuirks) {
@@ -78,16 +83,32 @@ TEST(ParseColors, FileQuirks) {
   };
   for (const Case& c : cases) {
     utils::ColorTable table = utils::parseColors(c.text);
-    auto found = table.find(std::string(c.name));
+    std::optional<std::string> found = table.Find(c.name);
     if (c.sequence.empty()) {
-      EXPECT_EQ(found, table.end()) << '"' << c.text << '"';
+      EXPECT_FALSE(found.has_value()) << '"' << c.text << '"';
     } else {
-      ASSERT_NE(found, table.end()) << '"' << c.text << '"';
-      EXPECT_EQ(found->second, c.sequence) << '"' << c.text << '"';
+      ASSERT_TRUE(found.has_value()) << '"' << c.text << '"';
+      EXPECT_EQ(*found, c.sequence) << '"' << c.text << '"';
     }
   }
   EXPECT_TRUE(utils::parseColors("").empty());
   EXPECT_EQ(utils::parseColors("a 1 2 3\n\nb 4 5 6\n").size(), 2u);
+}
+
+TEST(ParseColors, EveryNameOfALargeFileIsFoundAndTheLastLineWins) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "c" + std::to_string(i) + " " + std::to_string(i) + " 1 2\n";
+  text += "c42 7 7 7\n";
+  utils::ColorTable table = utils::parseColors(text);
+  EXPECT_EQ(table.size(), 5000u);
+  for (int i = 0; i < 5000; ++i) {
+    std::string expected = i == 42 ? "\x1b[38:2::7:7:7m" : "\x1b[38:2::" + std::to_string(i) + ":1:2m";
+    EXPECT_EQ(table.Find("c" + std::to_string(i)), expected) << i;
+  }
+  EXPECT_FALSE(table.Find("c5000").has_value());
+  EXPECT_FALSE(table.Find("c").has_value());
+  // The colours come in the order of the lines that define them: c42 last.
+  EXPECT_EQ(table.Entries().back().first, "c42");
 }
 
 // A private HOME whose colour-file paths and start-up queries are taken the way the program
@@ -128,7 +149,7 @@ TEST_F(InitcolorTest, ExistingFileIsOnlyRead) {
   utils::Init();
   utils::Initcolor();
   EXPECT_EQ(ColorFile(), "pink 1 2 3\n");
-  EXPECT_EQ(utils::colors, (utils::ColorTable{{"pink", "\x1b[38:2::1:2:3m"}}));
+  EXPECT_EQ(utils::colors.Entries(), (Entries{{"pink", "\x1b[38:2::1:2:3m"}}));
   EXPECT_FALSE(utils::colorFileCreated);
 }
 
@@ -139,7 +160,7 @@ TEST_F(InitcolorTest, NoColorConfUsesTheDefaultTextAndLeavesTheFile) {
   utils::Defaultcolor = true;
   utils::Init();
   utils::Initcolor();
-  EXPECT_EQ(utils::colors.count("pink"), 0u);
+  EXPECT_FALSE(utils::colors.Find("pink").has_value());
   EXPECT_EQ(utils::colors, utils::parseColors(utils::defaultColorText));
   EXPECT_EQ(ColorFile(), "pink 1 2 3\n");
 }
@@ -168,7 +189,7 @@ TEST_F(InitcolorTest, FileAppearingAfterTheStartupQueryIsNeverTouched) {
   home_.Write(".config/glimmerpaw/colors", "mine 1 2 3");
   utils::Initcolor();
   EXPECT_EQ(ColorFile(), "mine 1 2 3");
-  EXPECT_EQ(utils::colors, (utils::ColorTable{{"mine", "\x1b[38:2::1:2:3m"}}));
+  EXPECT_EQ(utils::colors.Entries(), (Entries{{"mine", "\x1b[38:2::1:2:3m"}}));
   EXPECT_FALSE(utils::colorFileCreated);
 }
 

@@ -18,9 +18,8 @@ class SegmentsTest : public testsupport::PrintingTest {
  protected:
   void SetUp() override {
     PrintingTest::SetUp();
-    LoadDefaultColors();
-    utils::colors["spacey"] = kSpacey;
-    utils::colors["lightred"] = "\x1b[38:2::255:128:128m";
+    utils::colors = utils::parseColors(std::string(utils::defaultColorText) +
+                                       "\nspacey 1 2 3\nlightred 255 128 128");
   }
 };
 

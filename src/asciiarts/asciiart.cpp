@@ -89,10 +89,60 @@ std::string RemovePlaceholders(std::string_view text) {
 
 bool HasAscii(std::string_view distroID) { return FindLogo(distroID) != nullptr; }
 
+namespace {
+
+// Identifiers that editions and renamed systems ship in place of the one whose logo they show.
+struct Alias {
+  std::string_view id;
+  std::string_view logo;
+};
+constexpr Alias kAliases[] = {
+    {"mariner", "azurelinux"},
+    {"sled", "sles"},
+    {"sles_sap", "sles"},
+    {"suse-microos", "sles"},
+};
+// Every "puppy_<edition>" identifier shows the one puppy logo.
+constexpr Alias kPrefixAliases[] = {
+    {"puppy_", "puppy"},
+};
+
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// The identifier of the catalogue's file for `id` as it is, else in lower case; empty when
+// neither has one. The result views the catalogue, so it outlives `id`.
+std::string_view LogoOf(std::string_view id) {
+  if (id.empty()) return {};
+  const AsciiFile* file = FindLogo(id);
+  if (file == nullptr) file = FindLogo(AsciiLower(id));
+  if (file == nullptr) return {};
+  return file->name.substr(0, file->name.size() - std::string_view(".txt").size());
+}
+
+}  // namespace
+
+std::string_view OwnLogo(std::string_view id) {
+  if (std::string_view own = LogoOf(id); !own.empty()) return own;
+  const std::string lower = AsciiLower(id);
+  for (const Alias& alias : kAliases) {
+    if (lower == alias.id) return LogoOf(alias.logo);
+  }
+  for (const Alias& alias : kPrefixAliases) {
+    if (lower.starts_with(alias.id)) return LogoOf(alias.logo);
+  }
+  return {};
+}
+
 std::string_view ChooseLogo(std::string_view id, std::string_view idLike) {
-  if (HasAscii(id)) return id;
+  if (std::string_view own = OwnLogo(id); !own.empty()) return own;
   for (std::string_view word : sys::Split(idLike, ' ')) {
-    if (!word.empty() && HasAscii(word)) return word;
+    if (std::string_view family = LogoOf(word); !family.empty()) return family;
   }
   return id;
 }

@@ -25,10 +25,17 @@ std::string GetAscii(std::string_view distroID);
 // True when the catalogue holds "<distroID>.txt" (the exact match GetAscii makes).
 bool HasAscii(std::string_view distroID);
 
+// The identifier of the logo that an os-release `id` names by itself, without its family:
+// `id`'s own file, else `id` in ASCII lower case if that has a file, else the logo of an
+// alias (matched in lower case: "sled", "sles_sap" and "suse-microos" show sles, "mariner"
+// shows azurelinux, every "puppy_..." shows puppy); empty when none has a logo. The result
+// views the catalogue.
+std::string_view OwnLogo(std::string_view id);
+
 // The identifier whose logo a system shows, from the os-release values `id` and `idLike`:
-// `id` when it has a logo of its own, else the first word of `idLike` (cut at blanks, empty
-// words skipped) that has one, else `id`, which then gets the fallback logo. The result views
-// one of the two arguments.
+// OwnLogo(id) when there is one, else the first word of `idLike` (cut at blanks, empty words
+// skipped) that has a logo as it is or in ASCII lower case, else `id`, which then gets the
+// fallback logo. The result views the catalogue, or `id`.
 std::string_view ChooseLogo(std::string_view id, std::string_view idLike);
 
 // `text` with every "{", one or more "A"-"Z", "}" removed, scanning left to right.

@@ -20,7 +20,8 @@ void CutePrintInit() {
     logo = asciiarts::GetAscii(Forceddistro);
   } else if (!noascii && !usepng && !Customascii) {
     // A derivative without a logo of its own shows its family's; ID_LIKE is read only then.
-    std::string idLike = asciiarts::HasAscii(id) ? "" : data::GetDistroVariable("ID_LIKE");
+    bool ownLogo = !asciiarts::OwnLogo(id).empty();
+    std::string idLike = ownLogo ? "" : data::GetDistroVariable("ID_LIKE");
     logo = asciiarts::GetAscii(asciiarts::ChooseLogo(id, idLike));
   }
   if (noascii) logo.clear();

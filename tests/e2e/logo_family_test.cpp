@@ -1,5 +1,6 @@
-// Which logo an os-release gets: the identifier's own, else the first ID_LIKE word with one,
-// else the fallback; a forced identifier and picture mode look at nothing but their own key.
+// Which logo an os-release gets: the identifier's own (as it is, in lower case, or through an
+// alias), else the first ID_LIKE word with one, else the fallback; a forced identifier and
+// picture mode look at nothing but their own key, exactly.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         FamilyCase{"IdAlone", "ID=debian\n", {}, "debian"},
         FamilyCase{"OwnLogoBeforeTheFamily", "ID=rocky\nID_LIKE=\"rhel centos fedora\"\n", {},
                    "rocky"},
-        FamilyCase{"FamilyOfOneWord", "ID=pureos\nID_LIKE=debian\n", {}, "debian"},
+        FamilyCase{"FamilyOfOneWord", "ID=trisquel\nID_LIKE=debian\n", {}, "debian"},
         FamilyCase{"FirstFamilyWordWithALogo",
                    "NAME=Example\nID_LIKE=\"nosuch  rhel fedora\"\nID=scientific\n", {}, "rhel"},
         FamilyCase{"QuotesAsForId", "ID=\"tuxedo\"\nID_LIKE=\"\"ubuntu debian\"\"\n", {},
@@ -62,11 +63,20 @@ INSTANTIATE_TEST_SUITE_P(
         FamilyCase{"NoFamilyWordHasALogo", "ID=nosuch\nID_LIKE=\"other none\"\n", {},
                    "nosuchdistro"},
         FamilyCase{"EmptyFamily", "ID=nosuch\nID_LIKE=\n", {}, "nosuchdistro"},
-        FamilyCase{"ForcedWithoutALogoIgnoresTheFamily", "ID=pureos\nID_LIKE=debian\n",
+        FamilyCase{"ForcedWithoutALogoIgnoresTheFamily", "ID=trisquel\nID_LIKE=debian\n",
                    {"--distro=nosuch"}, "nosuchdistro"},
-        FamilyCase{"ForcedWithALogo", "ID=pureos\nID_LIKE=debian\n", {"--distro=alpine"},
+        FamilyCase{"ForcedWithALogo", "ID=trisquel\nID_LIKE=debian\n", {"--distro=alpine"},
                    "alpine"},
         FamilyCase{"PictureModeIsKeyedByIdAlone", "ID=nosuch\nID_LIKE=arch\n", {"--usepng"},
+                   "nosuchdistro"},
+        // Identifiers as some systems ship them: in capitals, or an edition's own name.
+        FamilyCase{"IdInCapitals", "ID=Debian\nID_LIKE=arch\n", {}, "debian"},
+        FamilyCase{"AliasBeforeTheFamily", "ID=sles_sap\nID_LIKE=\"suse arch\"\n", {}, "sles"},
+        FamilyCase{"FamilyWordInCapitals", "ID=nosuch\nID_LIKE=\"Other ARCH\"\n", {}, "arch"},
+        FamilyCase{"ForcedIsExactInLetterCase", "ID=arch\n", {"--distro=Debian"},
+                   "nosuchdistro"},
+        FamilyCase{"ForcedTakesNoAlias", "ID=arch\n", {"--distro=sled"}, "nosuchdistro"},
+        FamilyCase{"PictureModeIsKeyedByTheExactId", "ID=Arch\n", {"--usepng"},
                    "nosuchdistro"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -149,23 +149,49 @@ TEST(ChooseLogo, OwnLogoThenTheFirstFamilyWordWithOne) {
   const Case cases[] = {
       {"debian", "", "debian"},
       {"rocky", "rhel centos fedora", "rocky"},  // a logo of its own wins over the family
-      {"pureos", "debian", "debian"},
+      {"trisquel", "debian", "debian"},
       {"scientific", "rhel centos fedora", "rhel"},
       {"tuxedo", "nosuch ubuntu debian", "ubuntu"},  // words without a logo are passed over
       {"x", "  nosuch   arch  ", "arch"},             // doubled, leading and trailing blanks
       {"nosuch", "other none", "nosuch"},             // no word has one: the fallback logo
       {"nosuch", "", "nosuch"},
       {"", "debian", "debian"},                       // no ID at all
-      {"x", "Debian DEBIAN", "x"},                    // letter case counts, as for ID
+      {"x", "Debian DEBIAN", "debian"},               // a family word in capitals
+      {"x", "NoSuch Rhel debian", "rhel"},            // as it is, then lower case, word by word
       {"x", "debian\tarch", "x"},                     // only blanks separate words
       {"x", "\"debian\"", "x"},                       // quotes inside the value stay
       {"x", "debian.txt ../arch arch/", "x"},
       {"x", "unknown debian", "unknown"},             // the fallback's own identifier counts
+      // The identifier itself in other letter case, and the aliases, come before the family.
+      {"Debian", "arch", "debian"},
+      {"OPENSUSE", "", "opensuse"},
+      {"sled", "suse opensuse", "sles"},
+      {"SLES_SAP", "", "sles"},
+      {"suse-microos", "", "sles"},
+      {"sled2", "arch", "arch"},                      // an alias is matched whole
+      {"Ubuntü", "", "Ubuntü"},                       // only ASCII letters are folded
   };
   for (const Case& c : cases) {
     EXPECT_EQ(asciiarts::ChooseLogo(c.id, c.idLike), c.want)
         << "ID=" << c.id << " ID_LIKE=" << c.idLike;
   }
+}
+
+// OwnLogo is the part of the choice that needs no ID_LIKE, so the family is read only when
+// it is empty; its answer views the catalogue and outlives the identifier it was given.
+TEST(ChooseLogo, OwnLogoNeedsNoFamily) {
+  struct Case {
+    std::string_view id;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      {"arch", "arch"}, {"ARCH", "arch"}, {"Sles_Sap", "sles"}, {"trisquel", ""}, {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(asciiarts::OwnLogo(c.id), c.want) << c.id;
+  std::string id = "Alpine";
+  std::string_view own = asciiarts::OwnLogo(id);
+  id.assign(id.size(), 'z');
+  EXPECT_EQ(own, "alpine");
 }
 
 // The blanks inside each "{BACKGROUND_GREEN}" ... "{NORMAL}" block become full blocks; all else

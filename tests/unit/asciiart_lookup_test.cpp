@@ -149,7 +149,7 @@ TEST(ChooseLogo, OwnLogoThenTheFirstFamilyWordWithOne) {
   const Case cases[] = {
       {"debian", "", "debian"},
       {"rocky", "rhel centos fedora", "rocky"},  // a logo of its own wins over the family
-      {"pureos", "debian", "debian"},
+      {"peppermint", "debian", "debian"},
       {"scientific", "rhel centos fedora", "rhel"},
       {"tuxedo", "nosuch ubuntu debian", "ubuntu"},  // words without a logo are passed over
       {"x", "  nosuch   arch  ", "arch"},             // doubled, leading and trailing blanks

@@ -18,15 +18,18 @@ _glimmerpaw()
 
     case $opt in
         --distro)
-            local ids='almalinux alpine amog amogos amzn android arch
-                archcraft arcolinux artix bazzite cachyos centos
-                debian deepin devuan elementary endeavouros fedora
-                freebsd garuda gentoo gnu guix ios kali linuxmint
-                macos mageia manjaro-arm manjaro neon nixos nobara
-                ol openbsd opensuse-leap opensuse-tumbleweed
-                opensuse parrot pop postmarketos raspbian rhel
-                rocky slackware sles solus steamos ubuntu unknown
-                void windows xerolinux zorin'
+            local ids='almalinux alpine altlinux amog amogos amzn
+                android arch archcraft arcolinux artix azurelinux
+                bazzite blackarch blendos cachyos centos chimera
+                clear-linux-os coreos debian deepin devuan elementary
+                endeavouros exherbo fedora flatcar freebsd funtoo
+                garuda gentoo gnu guix ios kali kaos linuxmint macos
+                mageia manjaro-arm manjaro neon nixos nobara ol
+                openbsd openeuler openmandriva opensuse-leap
+                opensuse-tumbleweed opensuse openwrt parrot pclinuxos
+                photon pop postmarketos puppy pureos raspbian rhel
+                rocky slackware sles solus steamos tinycore ubuntu
+                unknown void windows wolfi xerolinux zorin'
             mapfile -t COMPREPLY < <(compgen -W "$ids" -- "$value")
             ;;
         --ascii)

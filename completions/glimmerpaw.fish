@@ -17,13 +17,16 @@ complete -c glimmerpaw -l help -d 'Show the help text'
 # rather than as long options, which would also accept a separate word.
 function __glimmerpaw_values
     set -l token (commandline -ct)
-    set -l ids almalinux alpine amog amogos amzn android arch archcraft \
-        arcolinux artix bazzite cachyos centos debian deepin devuan \
-        elementary endeavouros fedora freebsd garuda gentoo gnu guix ios \
-        kali linuxmint macos mageia manjaro-arm manjaro neon nixos nobara \
-        ol openbsd opensuse-leap opensuse-tumbleweed opensuse parrot pop \
-        postmarketos raspbian rhel rocky slackware sles solus steamos \
-        ubuntu unknown void windows xerolinux zorin
+    set -l ids almalinux alpine altlinux amog amogos amzn android arch \
+        archcraft arcolinux artix azurelinux bazzite blackarch blendos \
+        cachyos centos chimera clear-linux-os coreos debian deepin devuan \
+        elementary endeavouros exherbo fedora flatcar freebsd funtoo \
+        garuda gentoo gnu guix ios kali kaos linuxmint macos mageia \
+        manjaro-arm manjaro neon nixos nobara ol openbsd openeuler \
+        openmandriva opensuse-leap opensuse-tumbleweed opensuse openwrt \
+        parrot pclinuxos photon pop postmarketos puppy pureos raspbian \
+        rhel rocky slackware sles solus steamos tinycore ubuntu unknown \
+        void windows wolfi xerolinux zorin
     switch $token
         case '--distro=*'
             printf '%s\n' --distro=$ids

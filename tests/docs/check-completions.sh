@@ -16,12 +16,15 @@ script=$dir/glimmerpaw.bash fish_config=(--no-config)
 here=$(cd "$(dirname "$0")" && pwd)
 command -v "$shell" >/dev/null || { echo "$shell not installed"; exit 77; }
 
-ids='almalinux alpine amog amogos amzn android arch archcraft arcolinux artix
-bazzite cachyos centos debian deepin devuan elementary endeavouros fedora
-freebsd garuda gentoo gnu guix ios kali linuxmint macos mageia manjaro-arm
-manjaro neon nixos nobara ol openbsd opensuse-leap opensuse-tumbleweed
-opensuse parrot pop postmarketos raspbian rhel rocky slackware sles solus
-steamos ubuntu unknown void windows xerolinux zorin'
+ids='almalinux alpine altlinux amog amogos amzn android arch archcraft
+arcolinux artix azurelinux bazzite blackarch blendos cachyos centos chimera
+clear-linux-os coreos debian deepin devuan elementary endeavouros exherbo
+fedora flatcar freebsd funtoo garuda gentoo gnu guix ios kali kaos linuxmint
+macos mageia manjaro-arm manjaro neon nixos nobara ol openbsd openeuler
+openmandriva opensuse-leap opensuse-tumbleweed opensuse openwrt parrot
+pclinuxos photon pop postmarketos puppy pureos raspbian rhel rocky slackware
+sles solus steamos tinycore ubuntu unknown void windows wolfi xerolinux
+zorin'
 options='--16color --ascii --distro --help --noascii --nocolor --nocolorconf
 --noconf --nouwu --usepng'
 

@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Identifiers as some systems ship them: in capitals, or an edition's own name.
         FamilyCase{"IdInCapitals", "ID=Debian\nID_LIKE=arch\n", {}, "debian"},
         FamilyCase{"AliasBeforeTheFamily", "ID=sles_sap\nID_LIKE=\"suse arch\"\n", {}, "sles"},
+        FamilyCase{"RenamedSystem", "ID=mariner\n", {}, "azurelinux"},
+        FamilyCase{"EditionByPrefix", "ID=puppy_fossapup64\nID_LIKE=ubuntu\n", {}, "puppy"},
         FamilyCase{"FamilyWordInCapitals", "ID=nosuch\nID_LIKE=\"Other ARCH\"\n", {}, "arch"},
         FamilyCase{"ForcedIsExactInLetterCase", "ID=arch\n", {"--distro=Debian"},
                    "nosuchdistro"},

@@ -80,11 +80,17 @@ const std::vector<Entry>& Catalogue() {
 // The drawings added after the measured catalogue: each keeps the house rules checked below
 // instead of measures of its own.
 constexpr std::string_view kHouseStyleFiles[] = {
-    "almalinux.txt",  "amzn.txt",     "bazzite.txt",      "cachyos.txt", "centos.txt",
-    "deepin.txt",     "devuan.txt",   "elementary.txt",   "garuda.txt",  "kali.txt",
-    "mageia.txt",     "neon.txt",     "nixos.txt",        "nobara.txt",  "ol.txt",
-    "opensuse.txt",   "parrot.txt",   "postmarketos.txt", "rhel.txt",    "rocky.txt",
-    "sles.txt",       "steamos.txt",  "zorin.txt",
+    "almalinux.txt", "altlinux.txt",     "amzn.txt",           "azurelinux.txt",
+    "bazzite.txt",   "blackarch.txt",    "blendos.txt",        "cachyos.txt",
+    "centos.txt",    "chimera.txt",      "clear-linux-os.txt", "coreos.txt",
+    "deepin.txt",    "devuan.txt",       "elementary.txt",     "exherbo.txt",
+    "flatcar.txt",   "funtoo.txt",       "garuda.txt",         "kali.txt",
+    "kaos.txt",      "mageia.txt",       "neon.txt",           "nixos.txt",
+    "nobara.txt",    "ol.txt",           "openeuler.txt",      "openmandriva.txt",
+    "opensuse.txt",  "openwrt.txt",      "parrot.txt",         "pclinuxos.txt",
+    "photon.txt",    "postmarketos.txt", "puppy.txt",          "pureos.txt",
+    "rhel.txt",      "rocky.txt",        "sles.txt",           "steamos.txt",
+    "tinycore.txt",  "wolfi.txt",        "zorin.txt",
 };
 
 // Non-ASCII code points a drawing may use; besides them only printable ASCII and "\n".

@@ -168,6 +168,12 @@ TEST(ChooseLogo, OwnLogoThenTheFirstFamilyWordWithOne) {
       {"sled", "suse opensuse", "sles"},
       {"SLES_SAP", "", "sles"},
       {"suse-microos", "", "sles"},
+      {"mariner", "", "azurelinux"},                  // a renamed system
+      {"puppy_fossapup64", "", "puppy"},              // every edition of a prefix
+      {"Puppy_S15Pup64", "", "puppy"},
+      {"puppy", "", "puppy"},
+      {"puppy_", "", "puppy"},
+      {"xpuppy_a", "arch", "arch"},                   // the prefix only at the start
       {"sled2", "arch", "arch"},                      // an alias is matched whole
       {"Ubuntü", "", "Ubuntü"},                       // only ASCII letters are folded
   };

@@ -39,7 +39,8 @@ constexpr InfoGetter kInfoGetters[] = {
     {"terminal", data::GetTerminal},
     {"memoryAll", MemoryAllGetter},
     {"memoryUsed", MemoryUsedGetter},
-    {"wm", data::GetWM, data::WMProbe},
+    // Most Wayland compositors give X clients no window manager name to ask for.
+    {"wm", data::GetWM, data::WMProbe, data::GetCompositor},
     {"ip", data::GetLocalIP},
 };
 
@@ -90,7 +91,7 @@ StartedTools* startedTools = nullptr;
 
 // The value of `entry`'s keyword: from the tool started for this line when there is one,
 // else from its getter, run now.
-std::string ValueOf(const InfoGetter& entry) {
+std::string PrimaryValueOf(const InfoGetter& entry) {
   if (startedTools != nullptr && startedTools->next < startedTools->entries.size()) {
     StartedTools::Entry& started = startedTools->entries[startedTools->next];
     if (started.keyword == entry.keyword) {
@@ -99,6 +100,13 @@ std::string ValueOf(const InfoGetter& entry) {
     }
   }
   return entry.getter();
+}
+
+// That value, or where it is empty and the keyword has a second source, that one's.
+std::string ValueOf(const InfoGetter& entry) {
+  std::string value = PrimaryValueOf(entry);
+  if (value.empty() && entry.whenEmpty != nullptr) value = entry.whenEmpty();
+  return value;
 }
 
 }  // namespace

@@ -38,11 +38,13 @@ inline constexpr std::string_view defaultconfig =
     "infoln blue memoryAll";
 
 // One entry of the information keyword table: the keyword and the probe that answers it,
-// and for a keyword answered by a tool, that tool (started ahead by InterpretLayout).
+// for a keyword answered by a tool, that tool (started ahead by InterpretLayout), and the
+// probe asked instead when that value is empty.
 struct InfoGetter {
   std::string_view keyword;
   std::string (*getter)();
   data::ToolProbe (*tool)() = nullptr;
+  std::string (*whenEmpty)() = nullptr;
 };
 
 // The 12 information keywords of the layout file and their getters, in table order.

@@ -174,6 +174,12 @@ void runpage() {
   throw sys::RunEnd{0};
 }
 
+void versionpage() {
+  if (!utils::Isversion) return;
+  sys::Out(utils::VersionText());
+  throw sys::RunEnd{0};
+}
+
 void checkforconfigfolder() {
   std::string path = data::GetHome() + "/.config";
   if (sys::IsMissing(sys::QueryStatus(path))) sys::MakeDirectory(path);
@@ -207,6 +213,7 @@ int RunBanner(int argc, char** argv) {
     utils::Init();
     utils::Initargs(argc, argv);      // ends on an unknown option: status 2
     runpage();                        // ends after the help text: status 0
+    versionpage();                    // ends after the version line: status 0
     checkforconfigfolder();
     utils::Initcolor();
     utils::CutePrintInit();           // ends when /etc/os-release can't be read: status 1

@@ -12,6 +12,10 @@
 // With --help, writes the help text to standard error and ends the run with status 0.
 void runpage();
 
+// With --version (and no --help), writes the version line to standard output and ends the
+// run with status 0.
+void versionpage();
+
 // Creates $HOME/.config (one level, mode 0777 before the umask) when the status query says
 // it does not exist; does nothing in every other case.
 void checkforconfigfolder();

@@ -23,7 +23,7 @@ manjaro neon nixos nobara ol openbsd opensuse-leap opensuse-tumbleweed
 opensuse parrot pop postmarketos raspbian rhel rocky slackware sles solus
 steamos ubuntu unknown void windows xerolinux zorin'
 options='--16color --ascii --distro --help --noascii --nocolor --nocolorconf
---noconf --nouwu --usepng'
+--noconf --nouwu --usepng --version'
 
 # A folder with files for --ascii= to find, and one that must not be offered.
 fixture=$(mktemp -d) || exit 1
@@ -88,6 +88,7 @@ check 'glimmerpaw --no' '--noascii --nocolor --nocolorconf --noconf --nouwu' "$j
 check 'glimmerpaw --' "$options" "$joined"
 check 'glimmerpaw --nocolorc' '--nocolorconf' "$joined"
 check 'glimmerpaw --1' '--16color' "$joined"
+check 'glimmerpaw --v' '--version' "$joined"
 check 'glimmerpaw --dis' '--distro' "$joined"
 check 'glimmerpaw --distro=' "$ids" "$joined"
 check 'glimmerpaw --distro=opensuse-' 'opensuse-leap opensuse-tumbleweed' "$joined"

@@ -26,6 +26,7 @@ struct WmCase {
   // Sets WAYLAND_DISPLAY and XDG_RUNTIME_DIR from the runtime folder and the socket's name.
   std::function<void(e2e::Run&, const std::string& runtime, const std::string& socket)> display;
   std::string wm;    // the value on the wm line
+  bool fullBacklog = false;  // the compositor's backlog is full when the run starts
 };
 
 void PrintTo(const WmCase& c, std::ostream* stream) { *stream << c.name; }
@@ -52,8 +53,11 @@ TEST_P(WmLineTest, ShowsWmctrlsNameOrElseTheCompositors) {
   const std::string socket = "wayland-1";
   std::optional<testsupport::FakeCompositor> compositor;
   if (c.comm != nullptr) {
-    compositor.emplace(runtime.path() + "/" + socket, c.comm);
+    compositor.emplace(runtime.path() + "/" + socket, c.comm, c.fullBacklog ? 0 : 16);
     ASSERT_TRUE(compositor->listening());
+    if (c.fullBacklog) {
+      ASSERT_TRUE(compositor->Fill());
+    }
   }
   e2e::Run run;
   switch (c.wmctrl) {
@@ -101,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                ""},
         WmCase{"NoDisplay", Wmctrl::Failing, "niri", NoDisplay, ""},
         WmCase{"NoSocket", Wmctrl::Failing, nullptr, Relative, ""},
+        // A look that waited for room would hang until the run is killed.
+        WmCase{"FullBacklog", Wmctrl::Failing, "sway", Relative, "", true},
         WmCase{"WmctrlsNameStands", Wmctrl::Naming, "sway", Relative, std::string(e2e::kWindowManager)}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -38,8 +38,8 @@ _glimmerpaw()
             ;;
         *)
             mapfile -t COMPREPLY < <(compgen -W '--nouwu --noascii --usepng
-                --nocolor --noconf --nocolorconf --16color --help --ascii=
-                --distro=' -- "$cur")
+                --nocolor --noconf --nocolorconf --16color --help --version
+                --ascii= --distro=' -- "$cur")
             [[ ${COMPREPLY[*]} == *= ]] && compopt -o nospace 2>/dev/null
             return
             ;;

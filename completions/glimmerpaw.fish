@@ -11,6 +11,7 @@ complete -c glimmerpaw -l noconf -d 'Use the built-in default layout'
 complete -c glimmerpaw -l nocolorconf -d 'Use the built-in default colours'
 complete -c glimmerpaw -l 16color -d 'Use basic 16-colour escape sequences'
 complete -c glimmerpaw -l help -d 'Show the help text'
+complete -c glimmerpaw -l version -d 'Show the version'
 
 # glimmerpaw takes the values of --ascii= and --distro= only in the same word,
 # so these are offered as "--ascii=" and "--distro=" (no space after them)

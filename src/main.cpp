@@ -39,7 +39,8 @@ constexpr InfoGetter kInfoGetters[] = {
     {"terminal", data::GetTerminal},
     {"memoryAll", MemoryAllGetter},
     {"memoryUsed", MemoryUsedGetter},
-    {"wm", data::GetWM, data::WMProbe},
+    // Most Wayland compositors give X clients no window manager name to ask for.
+    {"wm", data::GetWM, data::WMProbe, data::GetCompositor},
     {"ip", data::GetLocalIP},
 };
 
@@ -90,7 +91,7 @@ StartedTools* startedTools = nullptr;
 
 // The value of `entry`'s keyword: from the tool started for this line when there is one,
 // else from its getter, run now.
-std::string ValueOf(const InfoGetter& entry) {
+std::string PrimaryValueOf(const InfoGetter& entry) {
   if (startedTools != nullptr && startedTools->next < startedTools->entries.size()) {
     StartedTools::Entry& started = startedTools->entries[startedTools->next];
     if (started.keyword == entry.keyword) {
@@ -99,6 +100,13 @@ std::string ValueOf(const InfoGetter& entry) {
     }
   }
   return entry.getter();
+}
+
+// That value, or where it is empty and the keyword has a second source, that one's.
+std::string ValueOf(const InfoGetter& entry) {
+  std::string value = PrimaryValueOf(entry);
+  if (value.empty() && entry.whenEmpty != nullptr) value = entry.whenEmpty();
+  return value;
 }
 
 }  // namespace
@@ -166,6 +174,12 @@ void runpage() {
   throw sys::RunEnd{0};
 }
 
+void versionpage() {
+  if (!utils::Isversion) return;
+  sys::Out(utils::VersionText());
+  throw sys::RunEnd{0};
+}
+
 void checkforconfigfolder() {
   std::string path = data::GetHome() + "/.config";
   if (sys::IsMissing(sys::QueryStatus(path))) sys::MakeDirectory(path);
@@ -199,6 +213,7 @@ int RunBanner(int argc, char** argv) {
     utils::Init();
     utils::Initargs(argc, argv);      // ends on an unknown option: status 2
     runpage();                        // ends after the help text: status 0
+    versionpage();                    // ends after the version line: status 0
     checkforconfigfolder();
     utils::Initcolor();
     utils::CutePrintInit();           // ends when /etc/os-release can't be read: status 1

@@ -12,6 +12,10 @@
 // With --help, writes the help text to standard error and ends the run with status 0.
 void runpage();
 
+// With --version (and no --help), writes the version line to standard output and ends the
+// run with status 0.
+void versionpage();
+
 // Creates $HOME/.config (one level, mode 0777 before the umask) when the status query says
 // it does not exist; does nothing in every other case.
 void checkforconfigfolder();
@@ -38,11 +42,13 @@ inline constexpr std::string_view defaultconfig =
     "infoln blue memoryAll";
 
 // One entry of the information keyword table: the keyword and the probe that answers it,
-// and for a keyword answered by a tool, that tool (started ahead by InterpretLayout).
+// for a keyword answered by a tool, that tool (started ahead by InterpretLayout), and the
+// probe asked instead when that value is empty.
 struct InfoGetter {
   std::string_view keyword;
   std::string (*getter)();
   data::ToolProbe (*tool)() = nullptr;
+  std::string (*whenEmpty)() = nullptr;
 };
 
 // The 12 information keywords of the layout file and their getters, in table order.

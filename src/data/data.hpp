@@ -98,6 +98,22 @@ std::string ParseWM(std::string_view wmctrlOutput);
 // The window manager's name from the first line of `wmctrl -m`, without control characters.
 std::string GetWM();
 
+// The socket of the Wayland compositor (which names the window manager where wmctrl gives
+// nothing) for the values of WAYLAND_DISPLAY and XDG_RUNTIME_DIR: the display itself when it
+// begins with "/", else the runtime folder, "/" and the display; empty (nothing to ask) when
+// the display is empty, or relative while the runtime folder is empty or relative.
+std::string CompositorSocketPath(std::string_view display, std::string_view runtimeDir);
+
+// The usual name of the compositor whose process has the command name `comm` (the kernel's
+// first 15 bytes of the program's name): "KWin" for kwin_wayland, "GNOME Shell" for
+// gnome-shell, ...; any other command name as it is, without control characters.
+std::string CompositorName(std::string_view comm);
+
+// The name of the Wayland compositor that holds the socket of WAYLAND_DISPLAY, asked through
+// the socket's peer credentials without waiting and without starting any tool; empty when
+// there is no such socket or its process can't be seen.
+std::string GetCompositor();
+
 // TERM_PROGRAM when set (even empty), else TERM, else empty; without control characters.
 std::string GetTerminal();
 

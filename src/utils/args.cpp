@@ -1,10 +1,13 @@
 #include "utils/args.hpp"
 
+#include <cstdlib>
+
 #include "data/data.hpp"
 #include "sys/fs.hpp"
 #include "sys/output.hpp"
 #include "sys/process.hpp"
 #include "sys/runend.hpp"
+#include "version.hpp"
 
 namespace utils {
 namespace {
@@ -47,6 +50,13 @@ std::string HelpText() {
   return text;
 }
 
+std::string VersionText() {
+  std::string text = "glimmerpaw ";
+  text += kProjectVersion;
+  text += '\n';
+  return text;
+}
+
 void Init() {
   colorconf = data::GetHome() + "/.config/glimmerpaw/colors";
   folderconf = sys::DirName(colorconf);
@@ -71,6 +81,10 @@ void Initargs(int argc, char** argv) {
       std::string_view text = arg.substr(option->name.size());
       runState.*(option->value) = option->expandsHome ? ExpandHome(text) : std::string(text);
     }
+  }
+  // The common convention for turning colours off without an option; set but empty is unset.
+  if (const char* noColor = std::getenv("NO_COLOR"); noColor != nullptr && *noColor != '\0') {
+    hascolor = false;
   }
 }
 

@@ -20,7 +20,8 @@ struct Option {
   std::string_view help = {};              // its help line's description; empty: not listed
 };
 
-// Every option the parser accepts, switches in help-text order, then the value options.
+// Every option the parser accepts: switches in help-text order (--version has no help line),
+// then the value options.
 inline constexpr Option kOptions[] = {
     {"--nouwu", &RunState::shoulduwuify, false, nullptr, false, "turns off uwuifying"},
     {"--usepng", &RunState::usepng, true, nullptr, false,
@@ -33,6 +34,7 @@ inline constexpr Option kOptions[] = {
      "same thing but for color config :P"},
     {"--16color", &RunState::colorold, true, nullptr, false, "uses escape codes instead of RGB"},
     {"--help", &RunState::Ishelp, true, nullptr, false, "YOU LITERALLY FUCKING RAN IT RIGHT NOW"},
+    {"--version", &RunState::Isversion, true},
     {"--ascii=", &RunState::Customascii, true, &RunState::asciidir, true},
     {"--distro=", &RunState::Asciiforced, true, &RunState::Forceddistro, false},
 };
@@ -44,13 +46,17 @@ inline constexpr int kUsageExitStatus = 2;
 // name padded with blanks so that every description begins in the 19th column.
 std::string HelpText();
 
+// The version line: "glimmerpaw", a blank, the project's version and "\n".
+std::string VersionText();
+
 // Start-up initialisation of the package: the colour-file paths from HOME and their two
 // status queries, made before anything is created.
 void Init();
 
 // Parses the arguments (argv[0] is the program's name; an empty vector means no arguments)
-// into the run state's option flags. On an unrecognised option writes the unknown-argument
-// message to standard error and ends the run with kUsageExitStatus (sys::RunEnd).
+// into the run state's option flags; a NO_COLOR that is set and not empty then clears
+// hascolor as --nocolor does. On an unrecognised option writes the unknown-argument message
+// to standard error and ends the run with kUsageExitStatus (sys::RunEnd).
 void Initargs(int argc, char** argv);
 
 // The user name as `whoami` prints it, with every "\n" removed; empty when it can't run.

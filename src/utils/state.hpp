@@ -26,6 +26,7 @@ struct RunState {
   bool Defaultcolor = false; // --nocolorconf
   bool colorold = false;     // --16color
   bool Ishelp = false;       // --help
+  bool Isversion = false;    // --version
 
   // Colour file and its folder, and what the status queries made at start-up found there
   // (0 or the errno); kept for the whole run and never refreshed.
@@ -63,6 +64,7 @@ inline bool& Defaultconf = runState.Defaultconf;
 inline bool& Defaultcolor = runState.Defaultcolor;
 inline bool& colorold = runState.colorold;
 inline bool& Ishelp = runState.Ishelp;
+inline bool& Isversion = runState.Isversion;
 
 inline std::string& colorconf = runState.colorconf;
 inline std::string& folderconf = runState.folderconf;

@@ -26,7 +26,7 @@ pclinuxos photon pop postmarketos puppy pureos raspbian rhel rocky slackware
 sles solus steamos tinycore ubuntu unknown void windows wolfi xerolinux
 zorin'
 options='--16color --ascii --distro --help --noascii --nocolor --nocolorconf
---noconf --nouwu --usepng'
+--noconf --nouwu --usepng --version'
 
 # A folder with files for --ascii= to find, and one that must not be offered.
 fixture=$(mktemp -d) || exit 1
@@ -91,6 +91,7 @@ check 'glimmerpaw --no' '--noascii --nocolor --nocolorconf --noconf --nouwu' "$j
 check 'glimmerpaw --' "$options" "$joined"
 check 'glimmerpaw --nocolorc' '--nocolorconf' "$joined"
 check 'glimmerpaw --1' '--16color' "$joined"
+check 'glimmerpaw --v' '--version' "$joined"
 check 'glimmerpaw --dis' '--distro' "$joined"
 check 'glimmerpaw --distro=' "$ids" "$joined"
 check 'glimmerpaw --distro=opensuse-' 'opensuse-leap opensuse-tumbleweed' "$joined"

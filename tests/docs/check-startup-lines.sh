@@ -2,7 +2,8 @@
 # Checks the start-up line for one shell that README.md shows (its ```SHELL block) and
 # that the manual page shows the same: run from a start-up file by that shell, it starts
 # glimmerpaw (a fake that records its arguments) only when the shell is interactive and
-# its standard output a terminal, with --nocolor when NO_COLOR is set and not empty.
+# its standard output a terminal, with no arguments and the environment passed on (NO_COLOR
+# among it, which glimmerpaw reads itself).
 #   check-startup-lines.sh bash|zsh|fish SOURCE_DIR
 # Exits 77 (skipped) when that shell or script(1) is not installed.
 set -u
@@ -22,7 +23,8 @@ sed 's/\\-/-/g; s/\\(ti/~/g' "$source/docs/glimmerpaw.1" | grep -qxF -- "$line" 
 work=$(mktemp -d) || exit 1
 trap 'rm -rf -- "$work"' EXIT
 mkdir "$work/bin" "$work/home"
-printf '#!/bin/sh\nprintf "glimmerpaw%%s\\n" "${*:+ $*}" >> "%s/calls"\n' "$work" >"$work/bin/glimmerpaw"
+printf '#!/bin/sh\nprintf "glimmerpaw%%s%%s\\n" "${*:+ $*}" "${NO_COLOR+ NO_COLOR=$NO_COLOR}" >> "%s/calls"\n' \
+    "$work" >"$work/bin/glimmerpaw"
 chmod +x "$work/bin/glimmerpaw"
 printf '%s\n' "$line" >"$work/rc"
 
@@ -62,8 +64,8 @@ check() {
 }
 
 check "interactive, on a terminal" yes tty - glimmerpaw
-check "NO_COLOR set" yes tty 1 "glimmerpaw --nocolor"
-check "NO_COLOR empty" yes tty "" glimmerpaw
+check "NO_COLOR set" yes tty 1 "glimmerpaw NO_COLOR=1"
+check "NO_COLOR empty" yes tty "" "glimmerpaw NO_COLOR="
 check "output into a pipe" yes pipe - ""
 check "not interactive" no tty - ""
 check "not interactive, into a pipe (scp, rsync)" no pipe 1 ""

@@ -153,12 +153,16 @@ TEST_F(BannerTest, EveryKeywordThroughFixturesAndFakeTools) {
                                                  "fakesh --version", "wmctrl -m"));
 }
 
+// The value is shown as it was given: blanks kept, a "~" not expanded (nor any user asked).
 TEST_F(BannerTest, ForcedDistroIsShownAsGiven) {
-  e2e::Run run = DefaultRun();
-  run.homeFiles[".config/glimmerpaw/conf"] = "infoln * distro";
-  run.args = {"--distro=Foo Bar", "--nouwu", "--noascii"};
-  e2e::Result result = e2e::RunGlimmerpaw(run);
-  EXPECT_EQ(result.out, "  Foo Bar\x1b[0m\n") << result;
+  for (std::string distro : {"Foo Bar", "~x", "~/a~b"}) {
+    e2e::Run run = DefaultRun();
+    run.homeFiles[".config/glimmerpaw/conf"] = "infoln * distro";
+    run.args = {"--distro=" + distro, "--nouwu", "--noascii"};
+    e2e::Result result = e2e::RunGlimmerpaw(run);
+    EXPECT_EQ(result.out, "  " + distro + "\x1b[0m\n") << result;
+    EXPECT_THAT(result.calls, ::testing::IsEmpty()) << distro;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "harness.hpp"
 #include "support/base64_decode.hpp"
@@ -29,6 +31,38 @@ TEST_F(OutputTest, DiagnosticsInterleaveWithTheBannerInTimeOrder) {
   EXPECT_EQ(result.merged, "  " + white + "one\x1b[0m" +
                                "Unknown format code:  Bogus\n" + "two\x1b[0m\n" +
                                "  " + white + "three\x1b[0m\n");
+}
+
+// NO_COLOR set and not empty is --nocolor: colour names add nothing, bold, italic and the
+// resets stay, in both colour modes; set but empty it changes nothing.
+TEST_F(OutputTest, NoColorInTheEnvironmentIsNocolor) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> noColor;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::string red = "\x1b[38:2::255:38:116m";
+  const Case cases[] = {
+      {"unset", std::nullopt, {}, "  " + red + "\x1b[1mone\x1b[0m\x1b[3mtwo\x1b[0m\n"},
+      {"empty", "", {}, "  " + red + "\x1b[1mone\x1b[0m\x1b[3mtwo\x1b[0m\n"},
+      {"set", "1", {}, "  \x1b[1mone\x1b[0m\x1b[3mtwo\x1b[0m\n"},
+      {"--nocolor", std::nullopt, {"--nocolor"}, "  \x1b[1mone\x1b[0m\x1b[3mtwo\x1b[0m\n"},
+      {"16 colours, empty", "", {"--16color"}, "  \x1b[1;31mone\x1b[mtwo\n"},
+      {"16 colours, set", "true", {"--16color"}, "  onetwo\n"},
+      {"16 colours, --nocolor", std::nullopt, {"--16color", "--nocolor"}, "  onetwo\n"},
+  };
+  for (const Case& c : cases) {
+    e2e::Run run;
+    run.homeFiles[".config/glimmerpaw/conf"] = "print red|bold one\nprintln italic two";
+    if (c.noColor) run.env["NO_COLOR"] = *c.noColor;
+    run.args = c.args;
+    run.args.insert(run.args.end(), {"--noascii", "--nouwu"});
+    e2e::Result result = e2e::RunGlimmerpaw(run);
+    EXPECT_EQ(result.status, 0) << c.name << result;
+    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(result.err, "") << c.name;
+  }
 }
 
 TEST_F(OutputTest, SixteenColourRunWithoutAColourFileLeavesItsColoursForLaterRuns) {

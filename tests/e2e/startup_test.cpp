@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 
@@ -53,14 +54,22 @@ void PrintTo(const ArgsCase& c, std::ostream* stream) { *stream << c.name; }
 
 class HelpTest : public StartupTest, public ::testing::WithParamInterface<ArgsCase> {};
 
-TEST_P(HelpTest, WritesOnlyTheHelpTextAndCreatesNothing) {
+// Runs `args` on a fresh account and expects status 0, exactly `out` and `err`, and nothing
+// created.
+e2e::Result ExpectEarlyEnd(const std::vector<std::string>& args, std::string_view out,
+                           std::string_view err) {
   e2e::Run run;
-  run.args = GetParam().args;
+  run.args = args;
   e2e::Result result = e2e::RunGlimmerpaw(run);
   EXPECT_EQ(result.status, 0) << result;
-  EXPECT_EQ(result.err, kHelpText);
-  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, err);
+  EXPECT_EQ(result.out, out);
   EXPECT_THAT(result.created, IsEmpty()) << "a fresh account must not get $HOME/.config";
+  return result;
+}
+
+TEST_P(HelpTest, WritesOnlyTheHelpTextAndCreatesNothing) {
+  ExpectEarlyEnd(GetParam().args, "", kHelpText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,23 +81,68 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"BetweenSwitches", {"--nouwu", "--help", "--nocolor"}},
         ArgsCase{"WithValueOptions", {"--ascii=~/logo.txt", "--help", "--distro=ubuntu"}},
         ArgsCase{"Twice", {"--help", "--help"}},
-        ArgsCase{"WithIgnoredArguments", {"-h", "--help", "foo", ""}}),
+        ArgsCase{"WithIgnoredArguments", {"-h", "--help", "foo", ""}},
+        ArgsCase{"AfterVersion", {"--version", "--help"}},
+        ArgsCase{"BeforeVersion", {"--help", "--version"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StartupTest, HelpNeedsNothingOfTheSystem) {
+// A run of `option` as an unprivileged user without HOME, os-release, meminfo or any tool.
+e2e::Run WithoutTheSystem(const std::string& option) {
   e2e::Run run;
-  run.args = {"--help"};
+  run.args = {option};
   run.user = e2e::kNobody;
-  E2E_SKIP_UNLESS_USER_EXISTS(run);
   run.unset.insert("HOME");
   run.Missing("/etc/os-release").Missing("/proc/meminfo");
   run.tools.clear();
   // A sanitizer build's leak checker needs the real /proc, which this run replaces.
   run.env["ASAN_OPTIONS"] = "detect_leaks=0";
+  return run;
+}
+
+TEST_F(StartupTest, HelpNeedsNothingOfTheSystem) {
+  e2e::Run run = WithoutTheSystem("--help");
+  E2E_SKIP_UNLESS_USER_EXISTS(run);
   e2e::Result result = e2e::RunGlimmerpaw(run);
   EXPECT_EQ(result.status, 0) << result;
   EXPECT_EQ(result.err, kHelpText);
   EXPECT_EQ(result.out, "");
+}
+
+// --- Version -----------------------------------------------------------------------------
+
+const std::string kVersionLine = std::string("glimmerpaw ") + GLIMMERPAW_PROJECT_VERSION + "\n";
+
+class VersionTest : public StartupTest, public ::testing::WithParamInterface<ArgsCase> {};
+
+TEST_P(VersionTest, WritesOnlyTheVersionLineAndCreatesNothing) {
+  e2e::Result result = ExpectEarlyEnd(GetParam().args, kVersionLine, "");
+  EXPECT_THAT(result.calls, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VersionTest,
+    ::testing::Values(ArgsCase{"Alone", {"--version"}},
+                      ArgsCase{"AmongSwitches", {"--nouwu", "--version", "--usepng", "--16color"}},
+                      ArgsCase{"WithADistro", {"--distro=~x", "--version"}},
+                      ArgsCase{"Twice", {"--version", "--version"}},
+                      ArgsCase{"WithIgnoredArguments", {"-v", "version", "--version", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, VersionIsAPlainVersionNumber) {
+  // A version left empty or unsubstituted by the build would still match itself above.
+  const std::string version = GLIMMERPAW_PROJECT_VERSION;
+  ASSERT_FALSE(version.empty());
+  EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(version.front()))) << version;
+}
+
+TEST_F(StartupTest, VersionNeedsNothingOfTheSystem) {
+  e2e::Run run = WithoutTheSystem("--version");
+  E2E_SKIP_UNLESS_USER_EXISTS(run);
+  e2e::Result result = e2e::RunGlimmerpaw(run);
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_EQ(result.out, kVersionLine);
+  EXPECT_EQ(result.err, "");
 }
 
 // --- Unrecognised options ----------------------------------------------------------------
@@ -129,6 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnknownCase{"AsciiWithoutEquals", {"--ascii"}, "--ascii", 0},
         UnknownCase{"BeforeHelp", {"--bogus", "--help"}, "--bogus", 0},
         UnknownCase{"AfterHelp", {"--help", "--bogus"}, "--bogus", 0},
+        UnknownCase{"BeforeVersion", {"--bogus", "--version"}, "--bogus", 0},
+        UnknownCase{"AfterVersion", {"--version", "--bogus"}, "--bogus", 0},
+        UnknownCase{"VersionWithAValue", {"--version=1"}, "--version=1", 0},
         UnknownCase{"BetweenSwitchesAndHelp", {"--nouwu", "--bogus", "--help"}, "--bogus", 0},
         UnknownCase{"OnlyTheFirstIsReported", {"--first", "--second"}, "--first", 0},
         UnknownCase{"LaterArgumentsAreNotLookedAt", {"--bogus", "--ascii=~/x"}, "--bogus", 0},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ class InitargsTest : public testsupport::ToolPathTest {
 
 TEST_F(InitargsTest, SwitchesSetTheirFlags) {
   Parse({"--nouwu", "--noascii", "--usepng", "--nocolor", "--noconf", "--nocolorconf",
-         "--16color", "--help"});
+         "--16color", "--help", "--version"});
   EXPECT_FALSE(utils::shoulduwuify);
   EXPECT_TRUE(utils::noascii);
   EXPECT_TRUE(utils::usepng);
@@ -63,8 +64,53 @@ TEST_F(InitargsTest, SwitchesSetTheirFlags) {
   EXPECT_TRUE(utils::Defaultcolor);
   EXPECT_TRUE(utils::colorold);
   EXPECT_TRUE(utils::Ishelp);
+  EXPECT_TRUE(utils::Isversion);
   EXPECT_FALSE(utils::Customascii);
   EXPECT_FALSE(utils::Asciiforced);
+}
+
+TEST_F(InitargsTest, VersionIsASwitchOfItsOwn) {
+  Parse({"--version"});
+  EXPECT_TRUE(utils::Isversion);
+  EXPECT_FALSE(utils::Ishelp);
+  utils::ResetRunState();
+  Parse({"--help"});
+  EXPECT_FALSE(utils::Isversion);
+}
+
+TEST(VersionText, NamesTheProgramAndTheBuildsVersion) {
+  EXPECT_EQ(utils::VersionText(), std::string("glimmerpaw ") + GLIMMERPAW_PROJECT_VERSION + "\n");
+}
+
+TEST(HelpText, HasNoLineForVersion) {
+  EXPECT_EQ(utils::HelpText().find("--version"), std::string::npos);
+}
+
+// NO_COLOR set and not empty turns colours off as --nocolor does; nothing else changes.
+TEST_F(InitargsTest, NoColorFromTheEnvironment) {
+  struct Case {
+    std::optional<std::string> noColor;
+    std::vector<std::string> args;
+    bool hascolor;
+  };
+  const Case cases[] = {
+      {std::nullopt, {}, true},
+      {"", {}, true},
+      {"1", {}, false},
+      {"0", {}, false},
+      {" ", {}, false},
+      {"", {"--nocolor"}, false},
+      {"yes", {"--nocolor", "--nouwu"}, false},
+  };
+  for (const Case& c : cases) {
+    utils::ResetRunState();
+    testsupport::ScopedEnv noColor("NO_COLOR", c.noColor);
+    Parse(c.args);
+    EXPECT_EQ(utils::hascolor, c.hascolor) << "NO_COLOR " << c.noColor.value_or("(unset)");
+    EXPECT_EQ(utils::shoulduwuify, c.args.size() < 2);
+    EXPECT_FALSE(utils::colorold);
+    EXPECT_FALSE(utils::Defaultcolor);
+  }
 }
 
 TEST_F(InitargsTest, NonOptionsAreIgnored) {
@@ -91,6 +137,15 @@ TEST_F(InitargsTest, DistroValueIsTakenUnchangedAndLastWins) {
   Parse({"--distro=--help"});
   EXPECT_EQ(utils::Forceddistro, "--help");
   EXPECT_FALSE(utils::Ishelp);
+}
+
+TEST_F(InitargsTest, DistroValueKeepsItsTildeAndAsksForNoUser) {
+  tools_.WriteScript("whoami", "echo run >> \"" + tools_.path() + "/count\"; echo alice\n");
+  Parse({"--distro=~x"});
+  EXPECT_EQ(utils::Forceddistro, "~x");
+  Parse({"--distro=~/a~b"});
+  EXPECT_EQ(utils::Forceddistro, "~/a~b");
+  EXPECT_EQ(tools_.Read("count"), "") << "whoami ran for --distro=";
 }
 
 TEST_F(InitargsTest, AsciiPathExpandsEveryTildeToTheUsersHome) {

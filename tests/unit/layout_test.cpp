@@ -123,6 +123,46 @@ TEST_F(LayoutTest, ProbeRunsBeforeTheLogoCellAndOncePerLine) {
   EXPECT_EQ(probeCalls, (std::vector<std::string>{"distro", "distro"}));
 }
 
+std::string Empty() { return {}; }
+std::string Named() { return "named"; }
+std::string SecondSource() {
+  probeCalls.push_back("second");
+  return "second";
+}
+std::string EchoFact(std::string_view output) { return data::OneLine(output); }
+data::ToolProbe SilentTool() { return {"/bin/true", {}, EchoFact}; }
+data::ToolProbe NamingTool() { return {"/bin/echo", {"tool"}, EchoFact}; }
+
+// A keyword whose value comes out empty, from its getter or its tool, asks its second source;
+// any other value stands and the second source is never asked.
+TEST_F(LayoutTest, AnEmptyValueAsksTheSecondSource) {
+  const InfoGetter table[] = {{"emptyGetter", Empty, nullptr, SecondSource},
+                              {"namedGetter", Named, nullptr, SecondSource},
+                              {"silentTool", Named, SilentTool, SecondSource},
+                              {"namingTool", Empty, NamingTool, SecondSource},
+                              {"noSecond", Empty}};
+  SetInfoGetters(table);
+  struct Case {
+    std::string_view layout;
+    std::string_view stdoutText;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"infoln * emptyGetter", "  second\x1b[0m\n", {"second"}},
+      {"infoln * namedGetter", "  named\x1b[0m\n", {}},
+      {"infoln * silentTool", "  second\x1b[0m\n", {"second"}},
+      {"infoln * namingTool", "  tool\x1b[0m\n", {}},
+      {"infoln * noSecond", "  \x1b[0m\n", {}},
+  };
+  for (const Case& c : cases) {
+    out.clear();
+    probeCalls.clear();
+    InterpretLayout(c.layout);
+    EXPECT_EQ(out, c.stdoutText) << c.layout;
+    EXPECT_EQ(probeCalls, c.calls) << c.layout;
+  }
+}
+
 TEST_F(LayoutTest, UnknownKeywordIsStyledAndTransformedLikeAValue) {
   utils::shoulduwuify = true;
   InterpretLayout("info * Colorful");

@@ -260,6 +260,25 @@ TEST_F(HostileTest, LogoPaddingIsCappedPerCell) {
   EXPECT_TRUE(result.out == expected);
 }
 
+// A megabyte of logo: one row of 4,094 bytes, then line feeds. Each of its million rows would
+// be padded to the row's width; the run pads with 16 MiB in all, so the banner, written to a
+// file, is the logo, its line ends and that budget.
+TEST_F(HostileTest, ALogoOfOneWideRowAndLineFeedsWritesInProportionToItself) {
+  e2e::Run run = faults::ConfiguredRun("println red|nouwu hi");
+  std::string logo(4094, 'W');
+  logo.resize(kMiB, '\n');
+  run.homeFiles["logo"] = logo;
+  run.args = {"--ascii=@HOME@/logo"};
+  faults::Timed timed = faults::TimedShell(run, "exec \"$0\" \"$@\" > \"$HOME/banner\"");
+  EXPECT_EQ(timed.result.status, 0) << timed.result;
+  EXPECT_LT(timed.elapsed, faults::kPromptly);
+  std::optional<std::string> banner = timed.result.ReadHome("banner");
+  ASSERT_TRUE(banner.has_value());
+  std::string segment = std::string(faults::kUserRed) + "hi" + std::string(faults::kReset);
+  EXPECT_EQ(banner->size(), logo.size() + 1 + segment.size() + (std::size_t{16} << 20));
+  EXPECT_TRUE(banner->starts_with(logo.substr(0, 4094) + "  " + segment + "\n" + std::string(4096, ' ')));
+}
+
 // --- Control sequences from outside ------------------------------------------------------
 
 TEST_F(HostileTest, OutsideTextLosesItsControlCharactersAndTheUsersOwnTextKeepsThem) {

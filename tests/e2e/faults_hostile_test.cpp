@@ -281,6 +281,37 @@ TEST_F(HostileTest, ALogoOfOneWideRowAndLineFeedsWritesInProportionToItself) {
 
 // --- Control sequences from outside ------------------------------------------------------
 
+// In 16-colour mode, segments without a colour are written back to back: a value ending in a
+// lone 0xC2 and one starting with 0x9B would make U+009B (CSI) together, and a raw 0x9B is
+// CSI itself to a terminal reading 8-bit controls. Under --nouwu too, each invalid byte is
+// shown as U+FFFD and no control reaches the terminal.
+TEST_F(HostileTest, NoTwoOutsideValuesJoinIntoAControl) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {{"16-colour", {"--16color", "--noascii"}},
+                        {"16-colour, --nouwu", {"--16color", "--noascii", "--nouwu"}},
+                        {"--nouwu", {"--noascii", "--nouwu"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Run run = faults::ConfiguredRun("info nouwu hostname\ninfo nouwu terminal\ninfoln nouwu wm");
+    run.args = c.args;
+    run.tools["uname"] = "printf 'host\\302\\n'";
+    run.env["TERM_PROGRAM"] = "\x9b" "2Jterm\xc2";
+    run.tools["wmctrl"] = "printf 'Name: \\233\\0612J\\n'";
+    e2e::Result result = e2e::RunGlimmerpaw(run);
+    EXPECT_EQ(result.status, 0) << result;
+    const std::string r = "\xef\xbf\xbd";
+    if (c.args[0] == "--16color") {
+      EXPECT_EQ(result.out, "  host" + r + r + "2Jterm" + r + r + "12J\n");
+    } else {
+      EXPECT_EQ(result.out, "  host" + r + std::string(faults::kReset) + r + "2Jterm" + r +
+                                std::string(faults::kReset) + r + "12J" + std::string(faults::kReset) + "\n");
+    }
+  }
+}
+
 TEST_F(HostileTest, OutsideTextLosesItsControlCharactersAndTheUsersOwnTextKeepsThem) {
   e2e::Run run = faults::ConfiguredRun(
       "infoln red|nouwu wm\ninfoln red|nouwu hostname\ninfoln red|nouwu username\n"

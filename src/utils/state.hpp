@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sys/fs.hpp"
 #include "utils/colortable.hpp"
 #include "utils/logotext.hpp"
 
@@ -86,7 +87,11 @@ inline std::int64_t& logoIndex = runState.logoIndex;
 inline bool& isInProgressLine = runState.isInProgressLine;
 inline std::int64_t& logoPaddingLeft = runState.logoPaddingLeft;
 
-// Puts the whole run state back to its initial values (tests only).
-inline void ResetRunState() { runState = RunState{}; }
+// Puts the whole run state back to its initial values, with the files whose wait ran out
+// (tests only).
+inline void ResetRunState() {
+  runState = RunState{};
+  sys::ForgetTimedOutFiles();
+}
 
 }  // namespace utils

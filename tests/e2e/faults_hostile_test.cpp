@@ -161,6 +161,34 @@ TEST_F(HostileTest, MeminfoAsAFifoWithoutWriterReadsAsEmptyAtOnce) {
                                   faults::NoLogoLine(faults::kUserRed, "0MiB"));
 }
 
+// A FIFO whose writer never writes (the program itself holds its write end, so it can't
+// go away), read for five lines: the wait runs out once, and the other reads take what is
+// there at once instead of waiting their own 3 s.
+TEST_F(HostileTest, ASystemFileAsAFifoWithASilentWriterCostsOneWaitPerRun) {
+  struct Case {
+    const char* path;
+    const char* keyword;
+    const char* value;
+  };
+  const Case cases[] = {{"/proc/meminfo", "memoryAll", "0MiB"}, {"/etc/os-release", "distro", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string layout;
+    for (int i = 0; i < 5; ++i) layout += std::string("infoln red|nouwu ") + c.keyword + "\n";
+    e2e::Run run = faults::ConfiguredRun(layout);
+    run.files.erase(c.path);
+    faults::Timed timed = faults::TimedShell(
+        run, std::string("mkfifo \"$HOME/fifo\" && mount --bind \"$HOME/fifo\" ") + c.path +
+                 " && exec 3<>" + c.path + " && exec \"$0\" \"$@\"");
+    EXPECT_EQ(timed.result.status, 0) << timed.result;
+    EXPECT_GE(timed.elapsed, faults::kToolLimit);
+    EXPECT_LT(timed.elapsed, 2 * faults::kToolLimit);
+    std::string expected;
+    for (int i = 0; i < 5; ++i) expected += faults::NoLogoLine(faults::kUserRed, c.value);
+    EXPECT_EQ(timed.result.out, expected);
+  }
+}
+
 // --- Kills in the first milliseconds -------------------------------------------------------
 
 // Fresh accounts, each run stopped by a signal a few milliseconds in, at random: after every

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "asciiarts/asciiart.hpp"
+#include "support/pieces.hpp"
 #include "support/printing_fixture.hpp"
 #include "support/system_files.hpp"
 #include "support/temp_dir.hpp"
@@ -236,7 +237,7 @@ TEST_F(LogoTest, InitPrecedence) {
       });
   if (!run.isolated) GTEST_SKIP() << "needs root to make a private mount namespace";
   ASSERT_EQ(run.exitStatus, 0);
-  std::vector<std::string_view> reports = sys::SplitAll(run.output, '\0');
+  std::vector<std::string_view> reports = testsupport::Pieces(run.output, '\0');
   ASSERT_EQ(reports.size(), std::size(cases) + 1) << run.output;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];

@@ -5,7 +5,6 @@
 
 #include "sys/split.hpp"
 #include "sys/text.hpp"
-#include "utils/printing.hpp"
 
 namespace utils {
 namespace {
@@ -22,6 +21,17 @@ std::string EscapeOf(std::string_view line) {
 }
 
 }  // namespace
+
+std::string rgb(std::int64_t red, std::int64_t green, std::int64_t blue) {
+  std::string sequence = "\x1b[38:2::";
+  sequence += sys::DecimalText(red);
+  sequence += ':';
+  sequence += sys::DecimalText(green);
+  sequence += ':';
+  sequence += sys::DecimalText(blue);
+  sequence += 'm';
+  return sequence;
+}
 
 ColorTable::ColorTable(std::string text) : text_(std::move(text)) {
   // Line starts are kept in 32 bits; a colour file is read up to a megabyte anyway.

@@ -10,6 +10,9 @@
 
 namespace utils {
 
+// "ESC[38:2::R:G:Bm" with the three values in decimal, unclamped; never fails.
+std::string rgb(std::int64_t red, std::int64_t green, std::int64_t blue);
+
 // The colour table: colour names (compared byte for byte) to their 24-bit foreground escape
 // sequences, as a colour-file text defines them. One colour per non-empty line, named by its
 // first blank-separated field and coloured by the next three (missing or unparsable ones are

@@ -19,9 +19,6 @@ extern const std::string_view defaultColorText;
 // The colour file's text the 16-colour mode writes over a colour file this run created.
 extern const std::string_view defaultColorText16;
 
-// "ESC[38:2::R:G:Bm" with the three values in decimal, unclamped; never fails.
-std::string rgb(std::int64_t red, std::int64_t green, std::int64_t blue);
-
 // The colour table a colour-file text defines: one entry per non-empty line, named by its
 // first blank-separated field, coloured by the next three (missing or unparsable ones are
 // 0); later lines win. Never fails.

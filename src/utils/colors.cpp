@@ -2,7 +2,7 @@
 
 #include "sys/fs.hpp"
 #include "utils/args.hpp"
-#include "utils/printing.hpp"
+#include "utils/colors.hpp"
 
 namespace utils {
 

@@ -8,7 +8,9 @@
 #include "sys/split.hpp"
 #include "sys/text.hpp"
 #include "utils/args.hpp"
-#include "utils/printing.hpp"
+#include "utils/logo.hpp"
+#include "utils/picture.hpp"
+#include "utils/segments.hpp"
 
 namespace utils {
 namespace {

@@ -19,6 +19,8 @@
 #include "support/temp_dir.hpp"
 #include "sys/fs.hpp"
 #include "sys/split.hpp"
+#include "utils/colors.hpp"
+#include "utils/segments.hpp"
 
 namespace {
 

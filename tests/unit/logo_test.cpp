@@ -10,6 +10,9 @@
 #include "support/system_files.hpp"
 #include "support/temp_dir.hpp"
 #include "sys/text.hpp"
+#include "utils/logo.hpp"
+#include "utils/picture.hpp"
+#include "utils/segments.hpp"
 
 namespace {
 

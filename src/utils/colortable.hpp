@@ -18,7 +18,7 @@ std::string rgb(std::int64_t red, std::int64_t green, std::int64_t blue);
 // first blank-separated field and coloured by the next three (missing or unparsable ones are
 // 0); a later line for a name wins. The table keeps the text and, per name, where its last
 // line starts, sorted by name: building it takes O(n log n) name comparisons and a lookup
-// O(log n), whatever names the text holds, and it costs about its text and 8 bytes per name.
+// O(log n), whatever names the text holds, and it costs about its text and 8 bytes a line.
 class ColorTable {
  public:
   ColorTable() = default;

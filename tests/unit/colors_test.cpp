@@ -102,15 +102,22 @@ TEST(ParseColors, FileQuirks) {
   EXPECT_EQ(utils::parseColors("a 1 2 3\n\nb 4 5 6\n").size(), 2u);
 }
 
+// "c" and the number `i`.
+std::string NumberedName(std::size_t i) {
+  std::string name = "c";
+  name += std::to_string(i);
+  return name;
+}
+
 TEST(ParseColors, EveryNameOfALargeFileIsFoundAndTheLastLineWins) {
   std::string text;
-  for (int i = 0; i < 5000; ++i) text += "c" + std::to_string(i) + " " + std::to_string(i) + " 1 2\n";
+  for (std::size_t i = 0; i < 5000; ++i) text += NumberedName(i) + " " + std::to_string(i) + " 1 2\n";
   text += "c42 7 7 7\n";
   utils::ColorTable table = utils::parseColors(text);
   EXPECT_EQ(table.size(), 5000u);
-  for (int i = 0; i < 5000; ++i) {
+  for (std::size_t i = 0; i < 5000; ++i) {
     std::string expected = i == 42 ? "\x1b[38:2::7:7:7m" : "\x1b[38:2::" + std::to_string(i) + ":1:2m";
-    EXPECT_EQ(table.Find("c" + std::to_string(i)), expected) << i;
+    EXPECT_EQ(table.Find(NumberedName(i)), expected) << i;
   }
   EXPECT_FALSE(table.Find("c5000").has_value());
   EXPECT_FALSE(table.Find("c").has_value());
@@ -126,9 +133,7 @@ struct CostCase {
 void PrintTo(const CostCase& c, std::ostream* stream) { *stream << c.name; }
 
 std::string Numbered(std::size_t bytes, bool descending) {
-  return testsupport::ColorLines(bytes, [&](std::size_t i) {
-    return "c" + std::to_string(descending ? 99999999 - i : i);
-  });
+  return testsupport::ColorLines(bytes, [&](std::size_t i) { return NumberedName(descending ? 99999999 - i : i); });
 }
 
 const CostCase kCostCases[] = {
@@ -146,7 +151,7 @@ const CostCase kCostCases[] = {
      }},
     {"EveryNameFourTimes",
      [](std::size_t bytes) {
-       return testsupport::ColorLines(bytes, [bytes](std::size_t i) { return "c" + std::to_string(i % (bytes / 64)); });
+       return testsupport::ColorLines(bytes, [bytes](std::size_t i) { return NumberedName(i % (bytes / 64)); });
      }},
 };
 

@@ -38,7 +38,8 @@ inline std::string CollidingColorLines(std::size_t bytes) {
     std::string text = ColorLines(bytes, [&](std::size_t) {
       ++lines;
       for (;;) {
-        std::string name = "c" + std::to_string(next++);
+        std::string name = "c";
+        name += std::to_string(next++);
         if ((std::hash<std::string_view>{}(name) & (slots - 1)) < slots / 4) return name;
       }
     });

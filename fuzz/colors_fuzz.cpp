@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "utils/printing.hpp"
+#include "utils/colors.hpp"
 
 namespace {
 

@@ -5,7 +5,9 @@
 
 #include "fuzz_support.hpp"
 #include "utils/args.hpp"
-#include "utils/printing.hpp"
+#include "utils/colors.hpp"
+#include "utils/segments.hpp"
+#include "utils/uwu.hpp"
 
 namespace {
 

@@ -10,7 +10,8 @@
 
 #include "sys/output.hpp"
 #include "utils/args.hpp"
-#include "utils/printing.hpp"
+#include "utils/colors.hpp"
+#include "utils/logo.hpp"
 
 // What every fuzz target shares: the input as text, a broken invariant as a finding, and the
 // program's output captured instead of written.

@@ -8,7 +8,7 @@
 #include "main.hpp"
 #include "sys/text.hpp"
 #include "utils/args.hpp"
-#include "utils/printing.hpp"
+#include "utils/logo.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "fuzz_support.hpp"
 #include "sys/text.hpp"
-#include "utils/printing.hpp"
+#include "utils/uwu.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using fuzzsupport::Require;

@@ -9,7 +9,9 @@
 #include "sys/signals.hpp"
 #include "sys/text.hpp"
 #include "utils/args.hpp"
-#include "utils/printing.hpp"
+#include "utils/colors.hpp"
+#include "utils/logo.hpp"
+#include "utils/segments.hpp"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 namespace sys {
 
-// `text` without its control characters: C0 (U+0000-U+001F), DEL and C1 (U+0080-U+009F,
-// as the two-byte UTF-8 sequences that encode them). Bytes that are not valid UTF-8 are kept
-// as they are, except that a removal never leaves a lone 0xC2 before a byte 0x80-0x9F: the
-// pair would be a C1 control of the removal's making. For text from outside (tools, the
-// environment, system files) that must not drive the terminal it is written to.
+// `text` as valid UTF-8 without its control characters: each byte that is not part of a valid
+// sequence becomes U+FFFD, then C0 (U+0000-U+001F), DEL and C1 (U+0080-U+009F) go. For text
+// from outside (tools, the environment, system files) that must not drive the terminal it is
+// written to: as the result is whole characters only, no two results written side by side,
+// and nothing a terminal reads as 8-bit C1 (a lone 0x9B is CSI to some), can form a control.
 std::string WithoutControls(std::string_view text);
 
 }  // namespace sys

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "sys/signals.hpp"
@@ -188,16 +189,27 @@ std::int64_t NowMs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// The files (device and inode) whose wait for data ran out in this run: a FIFO with a silent
+// writer costs its wait once, however many lines of the layout read it.
+std::vector<std::pair<dev_t, ino_t>> timedOut;
+
+bool WaitRanOutBefore(const struct stat& st) {
+  return std::find(timedOut.begin(), timedOut.end(), std::pair(st.st_dev, st.st_ino)) != timedOut.end();
+}
+
 // Reads `fd` into `result.data` until its end, `maxBytes`, or the deadline; with `oneRead`,
 // only until the first read that returns data or the end. The buffer grows with what comes,
-// never beyond `maxBytes` (a size in the file's status is only where it starts).
+// never beyond `maxBytes` (a size in the file's status is only where it starts). A file whose
+// wait ran out before is read without waiting: what is there now is its content.
 void ReadBounded(int fd, std::size_t maxBytes, int waitMs, bool oneRead, FileContents& result) {
   struct stat st;
+  bool known = ::fstat(fd, &st) == 0;
   std::size_t chunk = 4096;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (known && S_ISREG(st.st_mode) && st.st_size > 0) {
     chunk = static_cast<std::size_t>(st.st_size) + 1;  // one read, and one to see the end
   }
-  const std::int64_t deadline = NowMs() + waitMs;
+  bool waitedOutBefore = known && WaitRanOutBefore(st);
+  const std::int64_t deadline = NowMs() + (waitedOutBefore ? 0 : waitMs);
   while (result.data.size() < maxBytes) {
     std::size_t old = result.data.size();
     std::size_t want = std::min(chunk, maxBytes - old);
@@ -217,9 +229,11 @@ void ReadBounded(int fd, std::size_t maxBytes, int waitMs, bool oneRead, FileCon
     }
     // Nothing there yet (a pipe or device with a writer): wait for it, within the deadline.
     std::int64_t left = deadline - NowMs();
-    if (left <= 0) return;
     pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, static_cast<int>(left)) == 0) return;
+    if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) == 0) {
+      if (known && !waitedOutBefore) timedOut.emplace_back(st.st_dev, st.st_ino);
+      return;
+    }
   }
 }
 
@@ -256,6 +270,8 @@ FileContents ReadWholeFile(const std::string& path, ReadLimits limits) {
 FileContents ReadFileStart(const std::string& path, std::size_t maxBytes, int waitMs) {
   return ReadOpened(path, maxBytes, waitMs, true);
 }
+
+void ForgetTimedOutFiles() { timedOut.clear(); }
 
 int CreateFileWhole(const std::string& path, std::string_view contents) {
   int error = CreateNameless(path, contents);

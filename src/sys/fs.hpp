@@ -42,12 +42,18 @@ struct ReadLimits {
 // character device. Stops at the end, at `limits.maxBytes`, or when `limits.waitMs` have
 // gone by in all waiting for data; what was read by then is the content, not a failure. A
 // FIFO without a writer reads as empty at once (it is opened without waiting for one); a
-// directory fails at the read with EISDIR. Never throws; on failure `data` holds what was read.
+// directory fails at the read with EISDIR. A file (the same device and inode) whose wait ran
+// out once is not waited for again in the run: later reads take only what is there at once.
+// Never throws; on failure `data` holds what was read.
 FileContents ReadWholeFile(const std::string& path, ReadLimits limits = {});
 
 // One read of at most `maxBytes` from the start of the file at `path`, opened and waited on
 // as ReadWholeFile does; for files whose first bytes are all that is looked at.
 FileContents ReadFileStart(const std::string& path, std::size_t maxBytes, int waitMs = kFileWaitMs);
+
+// Forgets which files' waits ran out, so that they are waited for again (tests, through
+// utils::ResetRunState).
+void ForgetTimedOutFiles();
 
 // Creates `path` holding exactly `contents` with permission bits 0666 (the umask applies),
 // only if nothing exists there, and never leaves a part of it or a temporary behind. The

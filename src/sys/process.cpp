@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sys/signals.hpp"
+#include "sys/split.hpp"
 #include "sys/text.hpp"
 
 extern char** environ;
@@ -96,7 +97,7 @@ std::string FindProgram(std::string_view name) {
   // No PATH, or an empty one, names no directory to search.
   const char* env = std::getenv("PATH");
   if (env == nullptr) return {};
-  for (std::string_view dir : SplitAll(env, ':')) {
+  for (std::string_view dir : Split(env, ':')) {
     if (dir.empty() || dir.front() != '/') continue;
     std::string candidate(dir);
     if (candidate.back() != '/') candidate += '/';

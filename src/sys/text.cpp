@@ -25,20 +25,6 @@ std::int64_t ParseInt64(std::string_view text) {
   return value;
 }
 
-std::vector<std::string_view> SplitAll(std::string_view text, char separator) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) {
-      pieces.push_back(text.substr(start));
-      return pieces;
-    }
-    pieces.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
-
 int DecodeUtf8(std::string_view text, char32_t& codePoint) {
   codePoint = static_cast<char32_t>(-1);
   if (text.empty()) return 0;

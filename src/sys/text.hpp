@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Byte-string helpers shared by the parsers. Texts are UTF-8 by convention and never
 // converted; functions that look at code points say so.
@@ -13,10 +12,6 @@ namespace sys {
 // Any other text, the empty text included, gives 0; values beyond the signed 64-bit range
 // give the nearest limit.
 std::int64_t ParseInt64(std::string_view text);
-
-// Cuts `text` at every `separator`, keeping empty pieces: "a||b" gives "a", "", "b" and the
-// empty text gives one empty piece.
-std::vector<std::string_view> SplitAll(std::string_view text, char separator);
 
 // Decodes one code point at the start of `text`. Returns the number of bytes it takes (1 to 4)
 // and stores the code point; an invalid or truncated sequence takes 1 byte and yields -1.

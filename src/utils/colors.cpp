@@ -1,9 +1,8 @@
 #include <utility>
 
 #include "sys/fs.hpp"
-#include "sys/text.hpp"
 #include "utils/args.hpp"
-#include "utils/printing.hpp"
+#include "utils/colors.hpp"
 
 namespace utils {
 
@@ -12,17 +11,6 @@ constexpr std::string_view defaultColorText =
 
 constexpr std::string_view defaultColorText16 =
     "red 255 0 0 \ngreen 0 255 0\nblue 0 0 255\nwhite 255 255 255";
-
-std::string rgb(std::int64_t red, std::int64_t green, std::int64_t blue) {
-  std::string sequence = "\x1b[38:2::";
-  sequence += sys::DecimalText(red);
-  sequence += ':';
-  sequence += sys::DecimalText(green);
-  sequence += ':';
-  sequence += sys::DecimalText(blue);
-  sequence += 'm';
-  return sequence;
-}
 
 ColorTable parseColors(std::string_view text) { return ColorTable(std::string(text)); }
 

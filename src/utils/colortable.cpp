@@ -1,17 +1,13 @@
 #include "utils/colortable.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 
 #include "sys/split.hpp"
 #include "sys/text.hpp"
-#include "utils/printing.hpp"
 
 namespace utils {
 namespace {
-
-std::string_view NameOf(std::string_view line) { return line.substr(0, line.find(' ')); }
 
 std::string EscapeOf(std::string_view line) {
   // The name and three numbers; missing fields count as 0, fields beyond are not looked at.
@@ -26,66 +22,71 @@ std::string EscapeOf(std::string_view line) {
 
 }  // namespace
 
+std::string rgb(std::int64_t red, std::int64_t green, std::int64_t blue) {
+  std::string sequence = "\x1b[38:2::";
+  sequence += sys::DecimalText(red);
+  sequence += ':';
+  sequence += sys::DecimalText(green);
+  sequence += ':';
+  sequence += sys::DecimalText(blue);
+  sequence += 'm';
+  return sequence;
+}
+
 ColorTable::ColorTable(std::string text) : text_(std::move(text)) {
   // Line starts are kept in 32 bits; a colour file is read up to a megabyte anyway.
   constexpr std::size_t kMaxText = std::numeric_limits<std::uint32_t>::max() - 1;
   if (text_.size() > kMaxText) text_.resize(kMaxText);
-  // At most one name per non-empty line, and the slots at most half full.
-  std::size_t lines = 0;
-  for (std::string_view line : sys::Split(text_, '\n')) lines += line.empty() ? 0 : 1;
-  std::size_t capacity = 2;
-  while (capacity < 2 * lines) capacity *= 2;
-  slots_.assign(capacity, 0);
   std::size_t start = 0;
   for (std::string_view line : sys::Split(text_, '\n')) {
     if (!line.empty()) {
-      std::size_t slot = SlotOf(NameOf(line));
-      if (slots_[slot] == 0) ++names_;
-      slots_[slot] = static_cast<std::uint32_t>(start + 1);
+      index_.push_back({static_cast<std::uint32_t>(start),
+                        static_cast<std::uint32_t>(std::min(line.find(' '), line.size()))});
     }
     start += line.size() + 1;
   }
+  // A merge sort: no order of names, however chosen, costs more than n log n comparisons,
+  // and lines of one name stay in file order, so the last of each run is the one that wins.
+  std::stable_sort(index_.begin(), index_.end(), [this](Line a, Line b) {
+    ++comparisons_;
+    return NameOf(a) < NameOf(b);
+  });
+  auto last = std::unique(index_.rbegin(), index_.rend(), [this](Line a, Line b) {
+    ++comparisons_;
+    return NameOf(a) == NameOf(b);
+  });
+  index_.erase(index_.begin(), last.base());
 }
 
-std::string_view ColorTable::LineAt(std::uint32_t start) const {
-  std::string_view rest = std::string_view(text_).substr(start);
+std::string_view ColorTable::NameOf(Line line) const {
+  return std::string_view(text_).substr(line.start, line.nameLength);
+}
+
+std::string_view ColorTable::LineAt(Line line) const {
+  std::string_view rest = std::string_view(text_).substr(line.start);
   return rest.substr(0, rest.find('\n'));
 }
 
-std::size_t ColorTable::SlotOf(std::string_view name) const {
-  std::size_t mask = slots_.size() - 1;
-  std::size_t slot = std::hash<std::string_view>{}(name) & mask;
-  while (slots_[slot] != 0 && NameOf(LineAt(slots_[slot] - 1)) != name) slot = (slot + 1) & mask;
-  return slot;
-}
-
 std::optional<std::string> ColorTable::Find(std::string_view name) const {
-  if (slots_.empty()) return std::nullopt;
-  std::uint32_t entry = slots_[SlotOf(name)];
-  if (entry == 0) return std::nullopt;
-  return EscapeOf(LineAt(entry - 1));
+  auto found = std::partition_point(index_.begin(), index_.end(), [&](Line line) {
+    ++comparisons_;
+    return NameOf(line) < name;
+  });
+  if (found == index_.end()) return std::nullopt;
+  ++comparisons_;
+  if (NameOf(*found) != name) return std::nullopt;
+  return EscapeOf(LineAt(*found));
 }
 
 std::vector<std::pair<std::string, std::string>> ColorTable::Entries() const {
-  std::vector<std::uint32_t> starts;
-  for (std::uint32_t entry : slots_) {
-    if (entry != 0) starts.push_back(entry - 1);
-  }
-  std::sort(starts.begin(), starts.end());
   std::vector<std::pair<std::string, std::string>> entries;
-  for (std::uint32_t start : starts) {
-    std::string_view line = LineAt(start);
-    entries.emplace_back(std::string(NameOf(line)), EscapeOf(line));
-  }
+  entries.reserve(index_.size());
+  for (Line line : index_) entries.emplace_back(std::string(NameOf(line)), EscapeOf(LineAt(line)));
   return entries;
 }
 
 bool ColorTable::operator==(const ColorTable& other) const {
-  if (names_ != other.names_) return false;
-  for (const auto& [name, escape] : Entries()) {
-    if (other.Find(name) != escape) return false;
-  }
-  return true;
+  return Entries() == other.Entries();
 }
 
 }  // namespace utils

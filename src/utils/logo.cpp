@@ -8,9 +8,31 @@
 #include "sys/split.hpp"
 #include "sys/text.hpp"
 #include "utils/args.hpp"
-#include "utils/printing.hpp"
+#include "utils/logo.hpp"
+#include "utils/picture.hpp"
+#include "utils/segments.hpp"
 
 namespace utils {
+namespace {
+
+// Appends the current line's logo cell to `out` and moves on to the next logo line.
+void AppendLogoCell(std::string& out) {
+  // The line itself is written whole; its padding is capped like a segment's, and all the
+  // cells of a run together by maxLogoPadding, so one wide logo line can't multiply into
+  // every row of a long banner.
+  std::int64_t blanks = logoWidth;
+  if (logoIndex < static_cast<std::int64_t>(logoLines.size())) {
+    std::string_view line = logoLines[static_cast<std::size_t>(logoIndex)];
+    out += line;
+    blanks -= static_cast<std::int64_t>(sys::CodePointCount(line));
+  }
+  blanks = std::clamp<std::int64_t>(blanks, 0, std::min(maxPadding, logoPaddingLeft));
+  logoPaddingLeft -= blanks;
+  out.append(static_cast<std::size_t>(blanks), ' ');
+  ++logoIndex;
+}
+
+}  // namespace
 
 void CutePrintInit() {
   // Asked in every run, whatever the options: a machine without os-release gets no banner.
@@ -45,18 +67,9 @@ void measureLogo(std::string_view text) {
 void printLogoIfAtBeginningOfNewLine() {
   if (isInProgressLine) return;
   isInProgressLine = true;
-  // The line itself is written whole; its padding is capped like a segment's, so one wide
-  // logo line can't multiply into every row of a long banner.
   std::string cell;
-  std::int64_t blanks = logoWidth;
-  if (logoIndex < static_cast<std::int64_t>(logoLines.size())) {
-    std::string_view line = logoLines[static_cast<std::size_t>(logoIndex)];
-    cell = line;
-    blanks -= static_cast<std::int64_t>(sys::CodePointCount(line));
-  }
-  cell.append(static_cast<std::size_t>(std::min(blanks, maxPadding)), ' ');
+  AppendLogoCell(cell);
   sys::Out(cell);
-  ++logoIndex;
 }
 
 void CuteNewLine() {
@@ -66,7 +79,20 @@ void CuteNewLine() {
 }
 
 void CutePrintEnd() {
-  while (logoIndex < static_cast<std::int64_t>(logoLines.size())) CuteNewLine();
+  // The lines left are formed together, so they go out in pieces of about 64 KiB: a logo of
+  // a million line feeds must not cost two million writes.
+  constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
+  std::string piece;
+  while (logoIndex < static_cast<std::int64_t>(logoLines.size())) {
+    if (!isInProgressLine) AppendLogoCell(piece);
+    isInProgressLine = false;
+    piece += '\n';
+    if (piece.size() >= kPieceBytes) {
+      sys::Out(piece);
+      piece.clear();
+    }
+  }
+  sys::Out(piece);
   if (usepng) printPicture();
 }
 

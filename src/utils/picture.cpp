@@ -10,7 +10,7 @@
 #include "sys/output.hpp"
 #include "sys/text.hpp"
 #include "utils/args.hpp"
-#include "utils/printing.hpp"
+#include "utils/picture.hpp"
 
 namespace utils {
 

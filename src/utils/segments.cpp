@@ -6,7 +6,10 @@
 #include "sys/split.hpp"
 #include "sys/text.hpp"
 #include "utils/args.hpp"
-#include "utils/printing.hpp"
+#include "utils/colors.hpp"
+#include "utils/logo.hpp"
+#include "utils/segments.hpp"
+#include "utils/uwu.hpp"
 
 namespace utils {
 namespace {

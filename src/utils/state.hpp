@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sys/fs.hpp"
 #include "utils/colortable.hpp"
 #include "utils/logotext.hpp"
 
@@ -11,6 +12,11 @@
 // and put back to its initial values in one step by ResetRunState (tests only). The rest of
 // the code refers to each field through the named references below.
 namespace utils {
+
+// The most blanks the logo column pads with in one run, all its cells together: far beyond
+// any real banner, and it keeps a logo of line feeds after one wide row from multiplying
+// its size by the row's width.
+inline constexpr std::int64_t maxLogoPadding = std::int64_t{16} << 20;
 
 struct RunState {
   // Option flags and values, written once by Initargs.
@@ -43,11 +49,13 @@ struct RunState {
 
   // The logo column: the logo text and its lines, the column's width in code points
   // (longest line plus 2), the output lines begun so far (the index of the next logo line),
-  // and whether the current line already has its logo cell.
+  // whether the current line already has its logo cell, and the blanks its cells may still
+  // be padded with.
   LogoText logoLines;
   std::int64_t logoWidth = 0;
   std::int64_t logoIndex = 0;
   bool isInProgressLine = false;
+  std::int64_t logoPaddingLeft = maxLogoPadding;
 };
 
 inline RunState runState;
@@ -79,8 +87,13 @@ inline LogoText& logoLines = runState.logoLines;
 inline std::int64_t& logoWidth = runState.logoWidth;
 inline std::int64_t& logoIndex = runState.logoIndex;
 inline bool& isInProgressLine = runState.isInProgressLine;
+inline std::int64_t& logoPaddingLeft = runState.logoPaddingLeft;
 
-// Puts the whole run state back to its initial values (tests only).
-inline void ResetRunState() { runState = RunState{}; }
+// Puts the whole run state back to its initial values, with the files whose wait ran out
+// (tests only).
+inline void ResetRunState() {
+  runState = RunState{};
+  sys::ForgetTimedOutFiles();
+}
 
 }  // namespace utils

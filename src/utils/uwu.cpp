@@ -3,7 +3,7 @@
 #include "constants/constants.hpp"
 #include "sys/split.hpp"
 #include "sys/text.hpp"
-#include "utils/printing.hpp"
+#include "utils/uwu.hpp"
 
 namespace utils {
 namespace {

@@ -161,6 +161,34 @@ TEST_F(HostileTest, MeminfoAsAFifoWithoutWriterReadsAsEmptyAtOnce) {
                                   faults::NoLogoLine(faults::kUserRed, "0MiB"));
 }
 
+// A FIFO whose writer never writes (the program itself holds its write end, so it can't
+// go away), read for five lines: the wait runs out once, and the other reads take what is
+// there at once instead of waiting their own 3 s.
+TEST_F(HostileTest, ASystemFileAsAFifoWithASilentWriterCostsOneWaitPerRun) {
+  struct Case {
+    const char* path;
+    const char* keyword;
+    const char* value;
+  };
+  const Case cases[] = {{"/proc/meminfo", "memoryAll", "0MiB"}, {"/etc/os-release", "distro", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string layout;
+    for (int i = 0; i < 5; ++i) layout += std::string("infoln red|nouwu ") + c.keyword + "\n";
+    e2e::Run run = faults::ConfiguredRun(layout);
+    run.files.erase(c.path);
+    faults::Timed timed = faults::TimedShell(
+        run, std::string("mkfifo \"$HOME/fifo\" && mount --bind \"$HOME/fifo\" ") + c.path +
+                 " && exec 3<>" + c.path + " && exec \"$0\" \"$@\"");
+    EXPECT_EQ(timed.result.status, 0) << timed.result;
+    EXPECT_GE(timed.elapsed, faults::kToolLimit);
+    EXPECT_LT(timed.elapsed, 2 * faults::kToolLimit);
+    std::string expected;
+    for (int i = 0; i < 5; ++i) expected += faults::NoLogoLine(faults::kUserRed, c.value);
+    EXPECT_EQ(timed.result.out, expected);
+  }
+}
+
 // --- Kills in the first milliseconds -------------------------------------------------------
 
 // Fresh accounts, each run stopped by a signal a few milliseconds in, at random: after every
@@ -260,7 +288,57 @@ TEST_F(HostileTest, LogoPaddingIsCappedPerCell) {
   EXPECT_TRUE(result.out == expected);
 }
 
+// A megabyte of logo: one row of 4,094 bytes, then line feeds. Each of its million rows would
+// be padded to the row's width; the run pads with 16 MiB in all, so the banner, written to a
+// file, is the logo, its line ends and that budget.
+TEST_F(HostileTest, ALogoOfOneWideRowAndLineFeedsWritesInProportionToItself) {
+  e2e::Run run = faults::ConfiguredRun("println red|nouwu hi");
+  std::string logo(4094, 'W');
+  logo.resize(kMiB, '\n');
+  run.homeFiles["logo"] = logo;
+  run.args = {"--ascii=@HOME@/logo"};
+  faults::Timed timed = faults::TimedShell(run, "exec \"$0\" \"$@\" > \"$HOME/banner\"");
+  EXPECT_EQ(timed.result.status, 0) << timed.result;
+  EXPECT_LT(timed.elapsed, faults::kPromptly);
+  std::optional<std::string> banner = timed.result.ReadHome("banner");
+  ASSERT_TRUE(banner.has_value());
+  std::string segment = std::string(faults::kUserRed) + "hi" + std::string(faults::kReset);
+  EXPECT_EQ(banner->size(), logo.size() + 1 + segment.size() + (std::size_t{16} << 20));
+  EXPECT_TRUE(banner->starts_with(logo.substr(0, 4094) + "  " + segment + "\n" + std::string(4096, ' ')));
+}
+
 // --- Control sequences from outside ------------------------------------------------------
+
+// In 16-colour mode, segments without a colour are written back to back: a value ending in a
+// lone 0xC2 and one starting with 0x9B would make U+009B (CSI) together, and a raw 0x9B is
+// CSI itself to a terminal reading 8-bit controls. Under --nouwu too, each invalid byte is
+// shown as U+FFFD and no control reaches the terminal.
+TEST_F(HostileTest, NoTwoOutsideValuesJoinIntoAControl) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {{"16-colour", {"--16color", "--noascii"}},
+                        {"16-colour, --nouwu", {"--16color", "--noascii", "--nouwu"}},
+                        {"--nouwu", {"--noascii", "--nouwu"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Run run = faults::ConfiguredRun("info nouwu hostname\ninfo nouwu terminal\ninfoln nouwu wm");
+    run.args = c.args;
+    run.tools["uname"] = "printf 'host\\302\\n'";
+    run.env["TERM_PROGRAM"] = "\x9b" "2Jterm\xc2";
+    run.tools["wmctrl"] = "printf 'Name: \\233\\0612J\\n'";
+    e2e::Result result = e2e::RunGlimmerpaw(run);
+    EXPECT_EQ(result.status, 0) << result;
+    const std::string r = "\xef\xbf\xbd";
+    if (c.args[0] == "--16color") {
+      EXPECT_EQ(result.out, "  host" + r + r + "2Jterm" + r + r + "12J\n");
+    } else {
+      EXPECT_EQ(result.out, "  host" + r + std::string(faults::kReset) + r + "2Jterm" + r +
+                                std::string(faults::kReset) + r + "12J" + std::string(faults::kReset) + "\n");
+    }
+  }
+}
 
 TEST_F(HostileTest, OutsideTextLosesItsControlCharactersAndTheUsersOwnTextKeepsThem) {
   e2e::Run run = faults::ConfiguredRun(

@@ -65,8 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"PrintsWithoutEnd", "wm", "wmctrl", "yes 'Name: loudwm'", "loudwm", false},
         ToolCase{"PrintsAHundredMegabytes", "wm", "wmctrl",
                  "echo 'Name: bigwm'; head -c 100000000 /dev/zero", "bigwm", false},
+        // Each invalid byte is shown as U+FFFD.
         ToolCase{"PrintsInvalidUtf8", "username", "whoami", "printf '\\377\\376me\\300\\n'",
-                 "\xff\xfeme\xc0", false},
+                 "\xef\xbf\xbd\xef\xbf\xbdme\xef\xbf\xbd", false},
         ToolCase{"IsKilledBySignal", "wm", "wmctrl", "echo 'Name: deadwm'; kill -KILL $$",
                  "deadwm", false},
         ToolCase{"Crashes", "wm", "wmctrl", "ulimit -c 0; echo 'Name: crashwm'; kill -SEGV $$", "crashwm",

@@ -10,6 +10,7 @@
 
 #include "asciiarts/asciiart.hpp"
 #include "support/asciiart_files.hpp"
+#include "support/pieces.hpp"
 #include "sys/text.hpp"
 
 namespace {
@@ -223,7 +224,7 @@ TEST(AsciiCatalogue, LaterDrawingsKeepTheHouseRules) {
     EXPECT_LE(widths.size(), 9u);
     EXPECT_LE(*std::max_element(widths.begin(), widths.end()), 18u);
     // The face: one omega mouth with something drawn on both sides of it in its row.
-    std::vector<std::string_view> rows = sys::SplitAll(s.text, '\n');
+    std::vector<std::string_view> rows = testsupport::Pieces(s.text, '\n');
     int mouths = 0;
     for (std::string_view row : rows) {
       for (std::size_t at = row.find("\u03c9"); at != std::string_view::npos;
@@ -268,7 +269,7 @@ TEST(AsciiCatalogue, ManjaroBlocksAreBlanksAndOneFace) {
   EXPECT_EQ(names["NORMAL"], 20);
   EXPECT_EQ(names["BLACK"], 1);
 
-  std::vector<std::string_view> rows = sys::SplitAll(contents, '\n');
+  std::vector<std::string_view> rows = testsupport::Pieces(contents, '\n');
   ASSERT_EQ(rows.size(), std::size(wantOpens));
   int faces = 0;
   for (std::size_t r = 0; r < rows.size(); ++r) {

@@ -99,7 +99,7 @@ TEST(GetAscii, ArchLosesItsOnePlaceholder) {
   const std::string got = asciiarts::GetAscii("arch");
   EXPECT_EQ(got, want);
   EXPECT_EQ(RowWidths(got), (std::vector<std::size_t>{10, 11, 12, 13, 14, 15, 16, 0}));
-  std::string_view first = sys::SplitAll(got, '\n').front();
+  std::string_view first = *sys::Split(got, '\n').begin();
   EXPECT_EQ(first.substr(0, 8), "        ");
   EXPECT_EQ(first.find_first_of(' ', 8), std::string_view::npos) << first;
 }

@@ -3,23 +3,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/color_files.hpp"
 #include "support/printing_fixture.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "sys/fs.hpp"
+#include "sys/split.hpp"
+#include "utils/colors.hpp"
+#include "utils/segments.hpp"
 
 namespace {
 
 using testsupport::TempDir;
 
-// A colour table's colours, (name, escape sequence) in the order of their lines.
+// A colour table's colours, (name, escape sequence) in the byte order of the names.
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
 TEST(Rgb, WritesTheColonFormUnclamped) {
@@ -41,15 +48,15 @@ TEST(DefaultColorTexts, AreTheBytesWrittenToTheFile) {
   EXPECT_EQ(utils::defaultColorText.size(), 67u);
   EXPECT_EQ(utils::defaultColorText16.size(), 57u);
   const Entries normal = {
-      {"red", "\x1b[38:2::255:38:116m"},
-      {"green", "\x1b[38:2::16:210:117m"},
       {"blue", "\x1b[38:2::104:174:212m"},
+      {"green", "\x1b[38:2::16:210:117m"},
+      {"red", "\x1b[38:2::255:38:116m"},
       {"white", "\x1b[38:2::250:253:255m"},
   };
   const Entries sixteen = {
-      {"red", "\x1b[38:2::255:0:0m"},
-      {"green", "\x1b[38:2::0:255:0m"},
       {"blue", "\x1b[38:2::0:0:255m"},
+      {"green", "\x1b[38:2::0:255:0m"},
+      {"red", "\x1b[38:2::255:0:0m"},
       {"white", "\x1b[38:2::255:255:255m"},
   };
   EXPECT_EQ(utils::parseColors(utils::defaultColorText).Entries(), normal);
@@ -95,21 +102,91 @@ TEST(ParseColors, FileQuirks) {
   EXPECT_EQ(utils::parseColors("a 1 2 3\n\nb 4 5 6\n").size(), 2u);
 }
 
+// "c" and the number `i`.
+std::string NumberedName(std::size_t i) {
+  std::string name = "c";
+  name += std::to_string(i);
+  return name;
+}
+
 TEST(ParseColors, EveryNameOfALargeFileIsFoundAndTheLastLineWins) {
   std::string text;
-  for (int i = 0; i < 5000; ++i) text += "c" + std::to_string(i) + " " + std::to_string(i) + " 1 2\n";
+  for (std::size_t i = 0; i < 5000; ++i) text += NumberedName(i) + " " + std::to_string(i) + " 1 2\n";
   text += "c42 7 7 7\n";
   utils::ColorTable table = utils::parseColors(text);
   EXPECT_EQ(table.size(), 5000u);
-  for (int i = 0; i < 5000; ++i) {
+  for (std::size_t i = 0; i < 5000; ++i) {
     std::string expected = i == 42 ? "\x1b[38:2::7:7:7m" : "\x1b[38:2::" + std::to_string(i) + ":1:2m";
-    EXPECT_EQ(table.Find("c" + std::to_string(i)), expected) << i;
+    EXPECT_EQ(table.Find(NumberedName(i)), expected) << i;
   }
   EXPECT_FALSE(table.Find("c5000").has_value());
   EXPECT_FALSE(table.Find("c").has_value());
-  // The colours come in the order of the lines that define them: c42 last.
-  EXPECT_EQ(table.Entries().back().first, "c42");
 }
+
+// Names in the order, or with the hashes, that cost most in a hash index or a naive sort,
+// and several lines per name, of which the last must still win.
+struct CostCase {
+  const char* name;
+  std::string (*text)(std::size_t bytes);
+};
+
+void PrintTo(const CostCase& c, std::ostream* stream) { *stream << c.name; }
+
+std::string Numbered(std::size_t bytes, bool descending) {
+  return testsupport::ColorLines(bytes, [&](std::size_t i) { return NumberedName(descending ? 99999999 - i : i); });
+}
+
+const CostCase kCostCases[] = {
+    {"Ascending", [](std::size_t bytes) { return Numbered(bytes, false); }},
+    {"Descending", [](std::size_t bytes) { return Numbered(bytes, true); }},
+    {"Random",
+     [](std::size_t bytes) {
+       std::mt19937_64 random(20261220);
+       return testsupport::ColorLines(bytes, [&](std::size_t) { return "r" + std::to_string(random()); });
+     }},
+    {"CollidingInAHashIndex", testsupport::CollidingColorLines},
+    {"LongSharedPrefix",
+     [](std::size_t bytes) {
+       return testsupport::ColorLines(bytes, [](std::size_t i) { return std::string(200, 'p') + std::to_string(i); });
+     }},
+    {"EveryNameFourTimes",
+     [](std::size_t bytes) {
+       return testsupport::ColorLines(bytes, [bytes](std::size_t i) { return NumberedName(i % (bytes / 64)); });
+     }},
+};
+
+class ColorTableCost : public ::testing::TestWithParam<CostCase> {};
+
+// Counted in name comparisons, the cost can't be steered by the file: n log n to build from n
+// lines, log n per lookup, for a kilobyte and for the largest colour file read.
+TEST_P(ColorTableCost, BuildingIsNLogNAndALookupLogN) {
+  for (std::size_t bytes : {std::size_t{1024}, sys::kMaxFileBytes}) {
+    std::string text = GetParam().text(bytes);
+    std::vector<std::string_view> lines;
+    for (std::string_view line : sys::Split(text, '\n')) {
+      if (!line.empty()) lines.push_back(line);
+    }
+    const double n = static_cast<double>(lines.size());
+    const double logN = std::ceil(std::log2(n));
+    utils::ColorTable table = utils::parseColors(text);
+    EXPECT_LE(static_cast<double>(table.comparisons()), n * (logN + 2)) << bytes << " bytes";
+    // The last line of each name is the one found, at log n per lookup.
+    std::size_t before = table.comparisons();
+    std::map<std::string_view, std::string_view> last;
+    for (std::string_view line : lines) last[line.substr(0, line.find(' '))] = line;
+    for (const auto& [name, line] : last) {
+      std::string_view red = line.substr(name.size() + 1);
+      red = red.substr(0, red.find(' '));
+      ASSERT_EQ(table.Find(name), "\x1b[38:2::" + std::string(red) + ":2:3m") << name;
+    }
+    EXPECT_LE(static_cast<double>(table.comparisons() - before),
+              static_cast<double>(last.size()) * (logN + 2)) << bytes << " bytes";
+    EXPECT_EQ(table.size(), last.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ColorTableCost, ::testing::ValuesIn(kCostCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A private HOME whose colour-file paths and start-up queries are taken the way the program
 // takes them before anything is created.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,7 +52,41 @@ void PrintTo(const ReadCase& c, std::ostream* stream) { *stream << c.name; }
 std::string Fifo(const TempDir& dir) {
   std::string path = dir.path() + "/fifo";
   EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
+  // The new FIFO may have the inode of one whose wait ran out in an earlier test.
+  sys::ForgetTimedOutFiles();
   return path;
+}
+
+// A FIFO in `dir` held open by a writer that writes only what the test tells it to.
+class SilentWriter {
+ public:
+  explicit SilentWriter(const TempDir& dir) : path_(Fifo(dir)), fd_(open(path_.c_str(), O_RDWR)) {}
+  ~SilentWriter() { close(fd_); }
+  SilentWriter(const SilentWriter&) = delete;
+  SilentWriter& operator=(const SilentWriter&) = delete;
+  const std::string& path() const { return path_; }
+  bool ok() const { return fd_ >= 0; }
+  bool Write(std::string_view text) const {
+    return write(fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds Since(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+// CPU time (user and system) of the calling thread.
+std::chrono::microseconds ThreadCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 std::string Linked(const TempDir& dir, const char* target) {
   std::string path = dir.path() + "/link";
@@ -194,6 +229,56 @@ TEST(ReadFileStart, OneBoundedReadWithoutWaitingForAWriter) {
   sys::FileContents missing = sys::ReadFileStart(dir.path() + "/missing", 1024);
   EXPECT_TRUE(missing.failedAtOpen);
   EXPECT_EQ(missing.error, ENOENT);
+}
+
+// A silent writer costs its wait once per run, through either reader: later reads of the same
+// FIFO, under any name, take what is there at once, and only a reset makes them wait again.
+TEST(ReadFile, AFileWhoseWaitRanOutIsNotWaitedForAgain) {
+  TempDir dir;
+  SilentWriter fifo(dir);
+  ASSERT_TRUE(fifo.ok());
+  const std::string link = Linked(dir, fifo.path().c_str());
+  Deadline deadline;
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(sys::ReadWholeFile(fifo.path(), kShortWait).data, "");
+  EXPECT_GE(Since(start), std::chrono::milliseconds(kShortWait.waitMs));
+  // A wait of 3 s each, were they taken.
+  start = Clock::now();
+  EXPECT_EQ(sys::ReadWholeFile(link).data, "");
+  EXPECT_EQ(sys::ReadFileStart(fifo.path(), 1024).data, "");
+  ASSERT_TRUE(fifo.Write("MemTotal: 1 kB\n"));
+  EXPECT_EQ(sys::ReadWholeFile(fifo.path()).data, "MemTotal: 1 kB\n");
+  EXPECT_LT(Since(start), std::chrono::milliseconds(1000));
+  sys::ForgetTimedOutFiles();
+  start = Clock::now();
+  EXPECT_EQ(sys::ReadWholeFile(fifo.path(), kShortWait).data, "");
+  EXPECT_GE(Since(start), std::chrono::milliseconds(kShortWait.waitMs));
+}
+
+// Waiting on a silent writer sleeps in poll: the thread spends next to no CPU time on it.
+TEST(ReadFile, WaitingOnASilentWriterSpendsNoCpu) {
+  TempDir dir;
+  SilentWriter fifo(dir);
+  ASSERT_TRUE(fifo.ok());
+  Deadline deadline;
+  std::chrono::microseconds before = ThreadCpu();
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(sys::ReadWholeFile(fifo.path(), {sys::kMaxFileBytes, 500}).data, "");
+  EXPECT_GE(Since(start), std::chrono::milliseconds(500));
+  EXPECT_LT(ThreadCpu() - before, std::chrono::milliseconds(100));
+}
+
+// The start of a file is one read: what a live writer has written is taken at once, without
+// waiting for more.
+TEST(ReadFileStart, TakesWhatALiveWriterWroteWithoutWaitingForMore) {
+  TempDir dir;
+  SilentWriter fifo(dir);
+  ASSERT_TRUE(fifo.ok());
+  ASSERT_TRUE(fifo.Write("MemTotal: 1 kB\n"));
+  Deadline deadline;
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(sys::ReadFileStart(fifo.path(), 1024, 5000).data, "MemTotal: 1 kB\n");
+  EXPECT_LT(Since(start), std::chrono::milliseconds(1000));
 }
 
 }  // namespace

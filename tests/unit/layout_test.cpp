@@ -14,7 +14,8 @@
 #include "support/temp_dir.hpp"
 #include "sys/output.hpp"
 #include "utils/args.hpp"
-#include "utils/printing.hpp"
+#include "utils/colors.hpp"
+#include "utils/logo.hpp"
 
 namespace {
 

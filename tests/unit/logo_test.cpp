@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "asciiarts/asciiart.hpp"
+#include "support/pieces.hpp"
 #include "support/printing_fixture.hpp"
 #include "support/system_files.hpp"
 #include "support/temp_dir.hpp"
 #include "sys/text.hpp"
+#include "utils/logo.hpp"
+#include "utils/picture.hpp"
+#include "utils/segments.hpp"
 
 namespace {
 
@@ -148,6 +153,30 @@ TEST_F(LogoTest, PaddingOfACellIsCappedButALogoLineIsWrittenWhole) {
   EXPECT_EQ(capturedPieces[4].text, std::string(4096, ' '));
 }
 
+// One row as wide as the cap and then about a million line feeds: every row after it asks
+// for 4096 blanks, but the whole run pads with maxLogoPadding at most, the banner's cells and
+// the end's together, so the output stays in proportion to the logo. The rows left at the end
+// go out in large pieces, not a write or two per row.
+TEST_F(LogoTest, PaddingOfAWholeRunIsBounded) {
+  constexpr std::size_t kLogoBytes = std::size_t{1} << 20;
+  std::string logo(4094, 'W');
+  logo.resize(kLogoBytes, '\n');
+  const std::size_t rows = kLogoBytes - 4094 + 1;
+  utils::measureLogo(logo);
+  ASSERT_EQ(utils::logoWidth, 4096);
+  for (int i = 0; i < 10; ++i) utils::CuteNewLine();
+  utils::CutePrintEnd();
+  const std::string out = Stdout();
+  ASSERT_EQ(out.size(), logo.size() + 1 + static_cast<std::size_t>(utils::maxLogoPadding));
+  EXPECT_EQ(utils::logoPaddingLeft, 0);
+  // Full cells while the budget lasts, in order, then bare rows.
+  const std::string full = std::string(4096, ' ') + "\n";
+  EXPECT_EQ(out.substr(0, 4097 + 2 * full.size()), logo.substr(0, 4094) + "  \n" + full + full);
+  EXPECT_EQ(out.substr(out.size() - 3), "\n\n\n");
+  EXPECT_EQ(static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')), rows);
+  EXPECT_LE(capturedPieces.size(), 20 + out.size() / 65536);
+}
+
 TEST_F(LogoTest, CellIsOneWrite) {
   utils::measureLogo("\xe2\x96\x88\xe2\x96\x88\nx");
   utils::CuteNewLine();
@@ -211,7 +240,7 @@ TEST_F(LogoTest, InitPrecedence) {
       });
   if (!run.isolated) GTEST_SKIP() << "needs root to make a private mount namespace";
   ASSERT_EQ(run.exitStatus, 0);
-  std::vector<std::string_view> reports = sys::SplitAll(run.output, '\0');
+  std::vector<std::string_view> reports = testsupport::Pieces(run.output, '\0');
   ASSERT_EQ(reports.size(), std::size(cases) + 1) << run.output;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];

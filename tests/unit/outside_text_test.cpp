@@ -19,9 +19,9 @@
 namespace {
 
 // A title change, a clipboard write, a window report request, a bell and C1 controls (CSI and
-// OSC as UTF-8), with a U+00E9 and an invalid byte that stay.
+// OSC as UTF-8), with a U+00E9 that stays and an invalid byte that becomes U+FFFD.
 constexpr const char* kHostile = "\\033]0;t\\007a\\033]52;c;eA==\\033\\\\b\\033[21tc\\302\\233d\\302\\235e\\303\\251\\377";
-constexpr std::string_view kClean = "]0;ta]52;c;eA==\\b[21tcde\xc3\xa9\xff";
+constexpr std::string_view kClean = "]0;ta]52;c;eA==\\b[21tcde\xc3\xa9\xef\xbf\xbd";
 
 using OutsideTextTest = testsupport::ToolPathTest;
 

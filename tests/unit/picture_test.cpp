@@ -9,6 +9,9 @@
 #include "support/printing_fixture.hpp"
 #include "support/system_files.hpp"
 #include "sys/base64.hpp"
+#include "utils/logo.hpp"
+#include "utils/picture.hpp"
+#include "utils/segments.hpp"
 
 namespace {
 

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "support/printing_fixture.hpp"
+#include "utils/colors.hpp"
+#include "utils/logo.hpp"
+#include "utils/segments.hpp"
 
 namespace {
 

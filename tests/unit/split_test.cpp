@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "support/pieces.hpp"
+
 namespace {
 
-std::vector<std::string_view> Pieces(std::string_view text, char separator) {
-  std::vector<std::string_view> pieces;
-  for (std::string_view piece : sys::Split(text, separator)) pieces.push_back(piece);
-  return pieces;
-}
+using testsupport::Pieces;
 
 TEST(Split, KeepsEmptyPiecesAsViewsIntoTheText) {
   using V = std::vector<std::string_view>;

@@ -27,14 +27,6 @@ TEST(ParseInt64, AcceptsOnlySignAndDigits) {
   for (const Case& c : cases) EXPECT_EQ(sys::ParseInt64(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(SplitAll, KeepsEmptyPieces) {
-  using V = std::vector<std::string_view>;
-  EXPECT_EQ(sys::SplitAll("", '|'), V{""});
-  EXPECT_EQ(sys::SplitAll("red||bold|", '|'), (V{"red", "", "bold", ""}));
-  EXPECT_EQ(sys::SplitAll("|", '|'), (V{"", ""}));
-  EXPECT_EQ(sys::SplitAll("abc", '|'), V{"abc"});
-}
-
 TEST(CodePointCount, CountsInvalidBytesAsOne) {
   EXPECT_EQ(sys::CodePointCount(""), 0u);
   EXPECT_EQ(sys::CodePointCount("abc"), 3u);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "utils/printing.hpp"
+#include "utils/uwu.hpp"
 
 namespace {
 

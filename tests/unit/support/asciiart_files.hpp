@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "asciiarts/asciiart.hpp"
+#include "sys/split.hpp"
 #include "sys/text.hpp"
 
 namespace testsupport {
@@ -32,7 +33,7 @@ inline std::string_view LogoContents(std::string_view name) {
 // Code points of every row of `text`, cut at each "\n".
 inline std::vector<std::size_t> RowWidths(std::string_view text) {
   std::vector<std::size_t> widths;
-  for (std::string_view row : sys::SplitAll(text, '\n')) {
+  for (std::string_view row : sys::Split(text, '\n')) {
     widths.push_back(sys::CodePointCount(row));
   }
   return widths;

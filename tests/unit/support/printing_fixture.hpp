@@ -8,7 +8,7 @@
 
 #include "sys/output.hpp"
 #include "utils/args.hpp"
-#include "utils/printing.hpp"
+#include "utils/colors.hpp"
 
 namespace testsupport {
 

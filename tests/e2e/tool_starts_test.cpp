@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,14 +64,23 @@ TEST_F(ToolStartsTest, HostNamesComeFromTheKernelAsTheSystemsUnamePrintsThem) {
 }
 
 // Every fake tool appends its process id and name to HOME/starts. Process ids are handed out
-// in the order of the program's starts, whatever order the tools then run in.
+// upwards in the order of the program's starts, whatever order the tools then run in, and
+// wrap around at pid_max: a run that spans the wrap has ids on both ends of the range.
 std::vector<std::string> StartOrder(const e2e::Result& result) {
+  long pidMax = 0;
+  std::ifstream("/proc/sys/kernel/pid_max") >> pidMax;
   std::vector<std::pair<long, std::string>> starts;
   std::istringstream lines(result.ReadHome("starts").value_or(""));
   long pid;
   std::string name;
   while (lines >> pid >> name) starts.emplace_back(pid, name);
   std::sort(starts.begin(), starts.end());
+  if (!starts.empty() && starts.back().first - starts.front().first > pidMax / 2) {
+    for (auto& start : starts) {
+      if (start.first < pidMax / 2) start.first += pidMax;
+    }
+    std::sort(starts.begin(), starts.end());
+  }
   std::vector<std::string> names;
   for (const auto& start : starts) names.push_back(start.second);
   return names;

@@ -1,11 +1,12 @@
 /*
- * The least work a default banner cannot avoid, done as plainly as C allows: the four
- * commands of the default layout, each with its output read to the end, and the files the
- * default run reads, in the order it reads them. Nothing is parsed or printed. By default the
- * commands run one after the other; with --overlap all four start at once and are then read
- * and reaped in layout order. Exits 1 when a file that the run needs cannot be read or a
- * command cannot be started for another reason than being absent, so a broken set-up never
- * looks fast.
+ * The least work a default banner cannot avoid, done as plainly as C allows: the commands of
+ * the default layout (whoami, the shell's --version, and wmctrl -m when DISPLAY is set and
+ * not empty), each with its output read to the end, the host name from the uname system call,
+ * and the files the default run reads, in the order it reads them. Nothing is parsed or
+ * printed. By default the commands run one after the other; with --overlap they all start at
+ * once, the slowest first (wmctrl, the shell, whoami), and are then read and reaped in layout
+ * order. Exits 1 when a file that the run needs cannot be read or a command cannot be started
+ * for another reason than being absent, so a broken set-up never looks fast.
  */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -14,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,30 +102,31 @@ static void readconfig(const char *home, const char *name) {
 int main(int argc, char **argv) {
   const char *home = getenv("HOME");
   const char *shell = getenv("SHELL");
+  const char *display = getenv("DISPLAY");
   if (home == NULL) home = "";
   int overlap = argc > 1 && strcmp(argv[1], "--overlap") == 0;
   int has_shell = shell != NULL && *shell != '\0';
+  int has_display = display != NULL && *display != '\0';
   char *const whoami[] = {"whoami", NULL};
-  char *const uname[] = {"uname", "-n", NULL};
   char *const version[] = {(char *)shell, "--version", NULL};
   char *const wmctrl[] = {"wmctrl", "-m", NULL};
-  struct started tool[4];
+  struct started tool[3];
+  struct utsname names;
 
   readconfig(home, "colors");
   readfile("/etc/os-release", 0); /* ID, for the logo */
   readconfig(home, "conf");
   if (overlap) {
+    if (has_display) tool[2] = start(wmctrl);
+    if (has_shell) tool[1] = start(version);
     tool[0] = start(whoami);
-    tool[1] = start(uname);
-    if (has_shell) tool[2] = start(version);
-    tool[3] = start(wmctrl);
   }
   finish(overlap ? tool[0] : start(whoami));
-  finish(overlap ? tool[1] : start(uname));
+  if (uname(&names) != 0) fail("uname", "", errno);
   readfile("/proc/uptime", 0);
-  if (has_shell) finish(overlap ? tool[2] : start(version));
+  if (has_shell) finish(overlap ? tool[1] : start(version));
   readfile("/etc/os-release", 0); /* PRETTY_NAME */
-  finish(overlap ? tool[3] : start(wmctrl));
+  if (has_display) finish(overlap ? tool[2] : start(wmctrl));
   readfile("/proc/meminfo", 1); /* used memory */
   readfile("/proc/meminfo", 1); /* total memory */
   return 0;

@@ -1,9 +1,12 @@
 /*
- * peakrss [-R] COMMAND [ARG...]: runs COMMAND with its standard output and error on the null
+ * peakrss [-R] [-c] COMMAND [ARG...]: runs COMMAND with its standard output and error on the null
  * device and prints, in KiB, its own peak resident set (VmHWM) read at the moment it exits.
  * With -R the command runs without address-space randomisation: where the mappings fall
  * decides how many neighbouring file pages each page fault maps in, which moves the figure
  * by some 100 KiB from run to run; fixed addresses make two commands comparable.
+ * With -c it prints instead the command's own CPU time in microseconds (the scheduler's
+ * count, /proc/PID/schedstat), which the rusage of wait4 would give only with that of the
+ * programs it started and reaped added in.
  * Only that one process is watched: the programs it starts are not traced, so unlike the
  * rusage of wait4 (the largest process of the whole tree) their memory never counts.
  * Exits 1 when the command cannot be run or traced, or when it does not exit with status 0.
@@ -51,11 +54,32 @@ static long readhwm(pid_t pid) {
   return kib;
 }
 
+/* The CPU time `pid` has run for, in microseconds, or -1 when /proc does not show it. */
+static long readcpu(pid_t pid) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/schedstat", (int)pid);
+  FILE *f = fopen(path, "re");
+  if (f == NULL) return -1;
+  unsigned long long ns;
+  long us = fscanf(f, "%llu", &ns) == 1 ? (long)(ns / 1000) : -1;
+  fclose(f);
+  return us;
+}
+
 int main(int argc, char **argv) {
-  int fixed = argc > 1 && strcmp(argv[1], "-R") == 0;
-  char **command = argv + 1 + fixed;
+  int fixed = 0, cpu = 0;
+  char **command = argc > 0 ? argv + 1 : argv; /* argv ends with a null pointer */
+  for (; *command != NULL && (*command)[0] == '-'; ++command) {
+    if (strcmp(*command, "-R") == 0) {
+      fixed = 1;
+    } else if (strcmp(*command, "-c") == 0) {
+      cpu = 1;
+    } else {
+      break;
+    }
+  }
   if (*command == NULL) {
-    fprintf(stderr, "usage: peakrss [-R] COMMAND [ARG...]\n");
+    fprintf(stderr, "usage: peakrss [-R] [-c] COMMAND [ARG...]\n");
     return 2;
   }
   pid_t pid = fork();
@@ -86,13 +110,13 @@ int main(int argc, char **argv) {
     if (WIFEXITED(status) || WIFSIGNALED(status)) break;
     signal = 0;
     if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-      kib = readhwm(pid);
+      kib = cpu ? readcpu(pid) : readhwm(pid);
     } else if (WIFSTOPPED(status)) {
       signal = WSTOPSIG(status); /* a signal meant for the command: deliver it */
     }
   }
   if (kib < 0) {
-    fprintf(stderr, "peakrss: no VmHWM for %s\n", command[0]);
+    fprintf(stderr, "peakrss: no %s for %s\n", cpu ? "schedstat" : "VmHWM", command[0]);
     return 1;
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

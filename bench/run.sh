@@ -2,10 +2,14 @@
 # Benchmarks the release build of glimmerpaw on a fixed HOME against reference drivers and
 # writes the ratios, the absolute times and the peak memory to build/bench/results.md.
 #   bench/run.sh [--update-readme]
-# Environment: GLIMMERPAW (program, default build/release/glimmerpaw), BENCH_ROUNDS (hyperfine
-# runs per comparison, default 15), BENCH_RUNS (timed runs per command and round, default 30),
+# Environment: GLIMMERPAW (program, default build/release/glimmerpaw), GLIMMERPAW_BEFORE (the
+# program to compare with, default: built from commit BENCH_BEFORE_COMMIT, 450fe0b, into
+# build/bench/before), BENCH_PEER ("NAME=COMMAND": another banner tool, set up to show the
+# same facts, timed from bash beside the program), BENCH_ROUNDS (hyperfine runs per
+# comparison, default 15), BENCH_RUNS (timed runs per command and round, default 30),
 # BENCH_WARMUP (per command and round, default 5), BENCH_CPU (pin everything to this CPU),
-# BENCH_INSTALL=0 (never call apt-get; missing optional tools are then left out).
+# BENCH_X=0 (leave out the runs with an X display), BENCH_INSTALL=0 (never call apt-get;
+# missing optional tools are then left out).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +21,12 @@ rounds=${BENCH_ROUNDS:-15}
 runs=${BENCH_RUNS:-30}
 warmup=${BENCH_WARMUP:-5}
 rss_repeats=5
+cost_repeats=11
 update_readme=0
+before=${GLIMMERPAW_BEFORE:-}
+before_commit=${BENCH_BEFORE_COMMIT:-450fe0b}
+peer_name=${BENCH_PEER:-}; peer_name=${peer_name%%=*}
+peer_command=${BENCH_PEER:-}; peer_command=${peer_command#*=}
 
 for arg in "$@"; do
   case $arg in
@@ -28,9 +37,12 @@ done
 
 # Everything measured sees only these variables, so two machines differ in nothing the
 # environment could change (TERM_PROGRAM stays unset, bash answers the shell probe).
-fixed_env=(env -i "HOME=$home" "TERM=xterm-256color" "SHELL=/bin/bash"
-           "PATH=/usr/local/bin:/usr/bin:/bin")
-if [ -n "${BENCH_CPU:-}" ]; then fixed_env+=(taskset -c "$BENCH_CPU"); fi
+# Without DISPLAY there is no X display; x_env adds one (started below) to the same.
+fixed_vars=("HOME=$home" "TERM=xterm-256color" "SHELL=/bin/bash" "PATH=/usr/local/bin:/usr/bin:/bin")
+pin=()
+if [ -n "${BENCH_CPU:-}" ]; then pin=(taskset -c "$BENCH_CPU"); fi
+fixed_env=(env -i "${fixed_vars[@]}" "${pin[@]}")
+x_env=()
 
 say() { printf '== %s\n' "$*" >&2; }
 die() { printf 'bench: %s\n' "$*" >&2; exit 1; }
@@ -60,7 +72,12 @@ install_packages hyperfine time jq || die "hyperfine, time and jq are needed"
 install_packages wmctrl || say "wmctrl absent: program and floor both fail to find it"
 install_packages pciutils || say "lspci absent: the GPU keyword finds no tool"
 install_packages neofetch || say "neofetch absent: its comparison is left out"
-install_packages strace || say "strace absent: the list of files read is left out"
+install_packages strace || say "strace absent: the list of files read and the system calls are left out"
+install_packages linux-perf || say "perf absent: the time to the first tool start is left out"
+# An X display with a window manager that wmctrl can ask, for the runs with a display.
+if [ "${BENCH_X:-1}" != 0 ]; then
+  install_packages xvfb openbox || say "Xvfb or openbox absent: the runs with an X display are left out"
+fi
 
 [ -x "$program" ] || die "no program at $program (run: make build)"
 
@@ -70,6 +87,61 @@ cc=${CC:-cc}
 "$cc" -O2 -Wall -Wextra -o "$out/floor" "$root/bench/floor.c"
 "$cc" -O2 -static -Wall -Wextra -o "$out/empty" "$root/bench/empty.c"
 "$cc" -O2 -Wall -Wextra -o "$out/peakrss" "$root/bench/peakrss.c"
+"$cc" -O2 -Wall -Wextra -o "$out/ptyrun" "$root/bench/ptyrun.c"
+
+# --- The program before --------------------------------------------------------------------
+# Built once per commit from the repository's own history, with the same release preset.
+if [ -z "$before" ]; then
+  before_src=$out/before/src
+  before=$before_src/build/release/glimmerpaw
+  if [ ! -x "$before" ] || [ "$(cat "$out/before/commit" 2>/dev/null)" != "$before_commit" ]; then
+    say "building the program of $before_commit to compare with"
+    rm -rf "$out/before"
+    mkdir -p "$before_src"
+    git -C "$root" archive "$before_commit" | tar -x -C "$before_src" ||
+      die "no commit $before_commit to build (set GLIMMERPAW_BEFORE to a program instead)"
+    (cd "$before_src" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null) ||
+      die "the program of $before_commit did not build"
+    echo "$before_commit" >"$out/before/commit"
+  fi
+  before_label=$before_commit
+else
+  before_label=$before
+fi
+[ -x "$before" ] || die "no program to compare with at $before"
+
+# --- X display -----------------------------------------------------------------------------
+# Xvfb on the first free display number from 57, and openbox on it; both are stopped when the
+# bench ends. x_env stays empty when either can't be had.
+x_pids=()
+stop_x() {
+  local pid
+  for pid in "${x_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
+trap stop_x EXIT
+start_x() {
+  command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v wmctrl >/dev/null ||
+    return 1
+  local n=57 i
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -nolisten tcp -screen 0 1280x800x24 >"$out/xvfb.log" 2>&1 &
+  x_pids+=($!)
+  for ((i = 0; i < 100; i++)); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  mkdir -p "$out/x-home"
+  env -i HOME="$out/x-home" DISPLAY=":$n" PATH=/usr/bin:/bin openbox >"$out/openbox.log" 2>&1 &
+  x_pids+=($!)
+  for ((i = 0; i < 100; i++)); do
+    if env -i DISPLAY=":$n" wmctrl -m 2>/dev/null | grep -q '^Name: '; then
+      x_env=(env -i "${fixed_vars[@]}" "DISPLAY=:$n" "${pin[@]}")
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+if [ "${BENCH_X:-1}" != 0 ]; then
+  start_x || say "no X display with a window manager could be started: those runs are left out"
+fi
 
 # --- Fixed HOME ----------------------------------------------------------------------------
 # A first run on an empty HOME writes the program's own default layout and colour file; the
@@ -117,6 +189,8 @@ use_layout() { cp "$layouts/$1" "$config/conf"; }
 # --- Timing --------------------------------------------------------------------------------
 commands_log=$out/commands.txt
 : >"$commands_log"
+# The environment compare runs its commands in.
+run_env=("${fixed_env[@]}")
 
 # compare GROUP ROUNDS RUNS WARMUP ENTRY...: ROUNDS hyperfine runs of the commands, each
 # ENTRY "name|command|prepare" (prepare may be empty), with the order of the commands reversed
@@ -138,7 +212,7 @@ compare() {
       [ -z "$prepare" ] || args+=(--prepare "$prepare")
       args+=(-n "$name" "$command")
     done
-    local cmd=("${fixed_env[@]}" hyperfine -N --output=pipe --style none --warmup "$warm"
+    local cmd=("${run_env[@]}" hyperfine -N --output=pipe --style none --warmup "$warm"
                --runs "$per" --export-json "$out/$group/round-$round.json" "${args[@]}")
     if ((round <= 2)); then printf '%q ' "${cmd[@]}" >>"$commands_log"; echo >>"$commands_log"; fi
     "${cmd[@]}" >/dev/null 2>>"$out/$group/hyperfine.log" ||
@@ -172,7 +246,19 @@ pooled() {
 
 use_layout default
 compare main "$rounds" "$runs" "$warmup" "floor|$out/floor|" "overlap|$out/floor --overlap|" \
-  "default|$program|" "picture|$program --usepng --distro=arch|" "noascii|$program --noascii|"
+  "default|$program|" "before|$before|" "picture|$program --usepng --distro=arch|" \
+  "noascii|$program --noascii|"
+if [ ${#x_env[@]} -gt 0 ]; then
+  run_env=("${x_env[@]}")
+  compare x "$rounds" "$runs" "$warmup" "floor|$out/floor|" "overlap|$out/floor --overlap|" \
+    "default|$program|" "before|$before|"
+  run_env=("${fixed_env[@]}")
+fi
+# Through a pseudo-terminal, as in a terminal window: ptyrun reads all as it comes.
+compare pty "$rounds" "$runs" "$warmup" "picture|$out/ptyrun $program --usepng --distro=arch|" \
+  "noascii|$out/ptyrun $program --noascii|" \
+  "beforepicture|$out/ptyrun $before --usepng --distro=arch|" \
+  "beforenoascii|$out/ptyrun $before --noascii|"
 compare startup "$rounds" "$runs" "$warmup" "empty|$out/empty|" "help|$program --help|"
 # Both layouts in one HOME: the layout file each needs is copied into place before every run.
 compare every "$rounds" "$runs" "$warmup" \
@@ -182,10 +268,77 @@ compare every "$rounds" "$runs" "$warmup" \
 compare hung 1 3 0 \
   "hung|env PATH=$hung_tools:/usr/bin:/bin SHELL=$hung_tools/hangsh $program|cp $layouts/hung $config/conf"
 use_layout default
+
+# Other banner tools, each started from bash as from a shell's start-up file, with the same
+# facts as the default layout: user@host, uptime, shell, distribution, terminal, window
+# manager, memory.
 have_neofetch=0
+peers=("default|bash -c $program|" "before|bash -c $before|")
 if command -v neofetch >/dev/null; then
   have_neofetch=1
-  compare other 4 5 1 "default|$program|" "neofetch|neofetch|"
+  cat >"$out/neofetch.conf" <<'EOF'
+print_info() {
+    info title
+    info "Uptime" uptime
+    info "Shell" shell
+    info "Distro" distro
+    info "Terminal" term
+    info "WM" wm
+    info "Memory" memory
+}
+EOF
+  peers+=("neofetch|bash -c 'neofetch --config $out/neofetch.conf'|")
+fi
+if [ -n "${BENCH_PEER:-}" ]; then peers+=("peer|bash -c '$peer_command'|"); fi
+peer_rounds=$rounds peer_runs=$runs
+# neofetch takes a tenth of a second or more: fewer runs.
+if [ $have_neofetch = 1 ]; then peer_rounds=4 peer_runs=5; fi
+if [ ${#peers[@]} -gt 2 ]; then
+  compare peers "$peer_rounds" "$peer_runs" 1 "${peers[@]}"
+  if [ ${#x_env[@]} -gt 0 ]; then
+    run_env=("${x_env[@]}")
+    compare peersx "$peer_rounds" "$peer_runs" 1 "${peers[@]}"
+    run_env=("${fixed_env[@]}")
+  fi
+fi
+
+# --- Own costs -----------------------------------------------------------------------------
+# Where the time goes besides the tools: from the program's start to its first tool start
+# (between the kernel's exec events of the program and of its first tool, which perf reads
+# from the scheduler's trace points without stopping anything), its system calls (its own,
+# and those of the whole tree), and its own CPU time. Medians of cost_repeats runs.
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'; }
+declare -A cost
+own_costs() {  # KEY ENV-ARRAY-NAME PROGRAM...
+  local key=$1 envname="$2[@]" i log=$out/cost.txt
+  shift 2
+  local envcmd=("${!envname}")
+  if command -v perf >/dev/null; then
+    cost[$key.first]=$(for ((i = 0; i < cost_repeats; i++)); do
+      "${envcmd[@]}" perf trace --no-syscalls -e sched:sched_process_exec -o "$log" -- "$@" \
+        >/dev/null 2>&1 || true
+      awk 'NR == 1 { t0 = $1 } NR == 2 { printf "%.3f\n", $1 - t0; exit }' "$log"
+    done | median)
+  fi
+  "${envcmd[@]}" strace -c -o "$log" "$@" >/dev/null 2>&1 || true
+  cost[$key.calls]=$(awk '$NF == "total" { print $4 }' "$log")
+  "${envcmd[@]}" strace -c -f -o "$log" "$@" >/dev/null 2>&1 || true
+  cost[$key.tree]=$(awk '$NF == "total" { print $4 }' "$log")
+  cost[$key.sigaction]=$(awk '$NF == "rt_sigaction" { print $4 }' "$log")
+  cost[$key.cpu]=$(for ((i = 0; i < cost_repeats; i++)); do
+    "${envcmd[@]}" "$out/peakrss" -c "$@" || die "peakrss -c failed for $*"
+  done | median)
+}
+have_costs=0
+if command -v strace >/dev/null; then
+  say "own costs"
+  have_costs=1
+  own_costs now fixed_env "$program"
+  own_costs before fixed_env "$before"
+  if [ ${#x_env[@]} -gt 0 ]; then
+    own_costs nowx x_env "$program"
+    own_costs beforex x_env "$before"
+  fi
 fi
 
 # --- Peak memory ---------------------------------------------------------------------------
@@ -234,6 +387,7 @@ use_layout every
 own_peak every "$program"
 use_layout default
 if [ $have_neofetch = 1 ]; then own_peak neofetch neofetch; fi
+if [ -n "${BENCH_PEER:-}" ]; then own_peak peer bash -c "$peer_command"; fi
 
 # --- What a default run opens and starts ---------------------------------------------------
 # Files opened by the process itself (shared libraries left out) and programs that started.
@@ -255,47 +409,98 @@ trace_summary() {
 
 # --- Results -------------------------------------------------------------------------------
 ms() { awk -v s="$1" 'BEGIN { printf "%.2f", s * 1000 }'; }
-verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "missed") }'; }
+# verdict VALUE TARGET: met when VALUE <= TARGET, or VALUE >= N for a TARGET ">=N".
+verdict() {
+  awk -v r="$1" -v t="$2" 'BEGIN {
+    ok = t ~ /^>=/ ? r >= substr(t, 3) + 0 : r <= t + 0; print (ok ? "met" : "missed") }'
+}
 # row LABEL GROUP A B [TARGET]: one line of the ratio table.
 row() {
-  local m q1 q3
+  local m q1 q3 target=${5:-} shown=""
   read -r m q1 q3 <<<"$(ratio "$2" "$3" "$4")"
-  printf '| %s | %.3f | %.3f to %.3f | %s | %s |\n' "$1" "$m" "$q1" "$q3" "${5:+<= $5}" \
-    "$([ -z "${5:-}" ] || verdict "$m" "$5")"
+  if [ -n "$target" ]; then
+    case $target in '>='*) shown=">= ${target#>=}" ;; *) shown="<= $target" ;; esac
+  fi
+  printf '| %s | %.3f | %.3f to %.3f | %s | %s |\n' "$1" "$m" "$q1" "$q3" "$shown" \
+    "$([ -z "$target" ] || verdict "$m" "$target")"
 }
 
 results=$out/results.md
 {
   echo "Measured $(date -u +%Y-%m-%d) on $(uname -srm), $(grep -m1 'model name' /proc/cpuinfo |
     cut -d: -f2 | sed 's/^ //'), $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg) at" \
-       "the end; program $(git -C "$root" describe --always --dirty);"
+       "the end; program $(git -C "$root" describe --always --dirty), compared with the program" \
+       "of $before_label (\"before\");"
   echo "$(hyperfine --version); $rounds rounds of $runs timed runs after $warmup warm-up runs" \
-       "per command (4 rounds of 5 with the other banner tool), command order reversed in every" \
-       "other round."
+       "per command ($peer_rounds rounds of $peer_runs with the other banner tools), command order" \
+       "reversed in every other round."
   echo "Tools present: wmctrl $(command -v wmctrl >/dev/null && echo yes || echo no)," \
        "lspci $(command -v lspci >/dev/null && echo yes || echo no)," \
-       "neofetch $([ $have_neofetch = 1 ] && echo yes || echo no)."
+       "neofetch $([ $have_neofetch = 1 ] && echo yes || echo no)," \
+       "X display $([ ${#x_env[@]} -gt 0 ] && echo "yes (Xvfb with openbox)" || echo no)," \
+       "another peer $([ -n "${BENCH_PEER:-}" ] && echo "yes ($peer_name)" || echo no)."
   [ -z "$incomplete" ] || { echo; echo "**Warning:** $incomplete."; }
   echo
   echo "| Comparison | Median ratio | Quartiles over rounds | Target | |"
   echo "|---|---|---|---|---|"
-  row "default run / overlap floor (the four tools started at once)" main default overlap 1.10
-  row "default run / sequential floor (the four tools one after the other)" main default floor 0.60
-  row "overlap floor / sequential floor" main overlap floor
+  row "default run / before, no X display" main default before 0.55
+  [ ${#x_env[@]} -eq 0 ] || row "default run / before, X display" x default before 0.90
+  row "default run / overlap floor (the tools started at once), no X display" main default overlap 1.10
+  row "default run / sequential floor (the tools one after the other), no X display" main default floor 0.60
+  row "overlap floor / sequential floor, no X display" main overlap floor
+  if [ ${#x_env[@]} -gt 0 ]; then
+    row "default run / overlap floor, X display" x default overlap 1.10
+    row "default run / sequential floor, X display" x default floor 0.60
+    row "overlap floor / sequential floor, X display" x overlap floor
+  fi
   row "\`--help\` / empty static C program" startup help empty 1.5
-  row "picture mode / floor" main picture floor
-  row "picture mode / \`--noascii\`" main picture noascii 1.10
+  row "picture mode / floor, through a pipe" main picture floor
+  row "picture mode / \`--noascii\`, through a pipe" main picture noascii 1.10
+  row "picture mode / \`--noascii\`, through a pseudo-terminal" pty picture noascii 1.10
+  row "before: picture mode / \`--noascii\`, through a pseudo-terminal" pty beforepicture beforenoascii
   row "every keyword ten times / default run" every every default
-  [ $have_neofetch = 0 ] || row "neofetch / default run" other neofetch default
+  if [ ${#peers[@]} -gt 2 ]; then
+    row "from bash: before / default run, no X display" peers before default
+    [ $have_neofetch = 0 ] || row "from bash: neofetch / default run, no X display" peers neofetch default
+    [ -z "${BENCH_PEER:-}" ] || row "from bash: $peer_name / default run, no X display" peers peer default ">=1.5"
+    if [ ${#x_env[@]} -gt 0 ]; then
+      row "from bash: before / default run, X display" peersx before default
+      [ $have_neofetch = 0 ] || row "from bash: neofetch / default run, X display" peersx neofetch default
+      [ -z "${BENCH_PEER:-}" ] || row "from bash: $peer_name / default run, X display" peersx peer default ">=1.2"
+    fi
+  fi
   echo
-  echo "Absolute medians over all runs, for context only: sequential floor" \
+  echo "Absolute medians over all runs, for context only: no X display: sequential floor" \
        "$(ms "$(pooled main floor)") ms, overlap floor $(ms "$(pooled main overlap)") ms," \
-       "default run $(ms "$(pooled main default)") ms, picture mode" \
-       "$(ms "$(pooled main picture)") ms, \`--noascii\` $(ms "$(pooled main noascii)") ms," \
+       "default run $(ms "$(pooled main default)") ms, before $(ms "$(pooled main before)") ms;$(
+       [ ${#x_env[@]} -eq 0 ] || echo " X display: sequential floor $(ms "$(pooled x floor)") ms," \
+       "overlap floor $(ms "$(pooled x overlap)") ms, default run $(ms "$(pooled x default)") ms," \
+       "before $(ms "$(pooled x before)") ms;") picture mode $(ms "$(pooled main picture)") ms," \
+       "\`--noascii\` $(ms "$(pooled main noascii)") ms; through a pseudo-terminal: picture mode" \
+       "$(ms "$(pooled pty picture)") ms, \`--noascii\` $(ms "$(pooled pty noascii)") ms (before:" \
+       "$(ms "$(pooled pty beforepicture)") and $(ms "$(pooled pty beforenoascii)") ms);" \
        "empty program $(ms "$(pooled startup empty)") ms, \`--help\` $(ms "$(pooled startup help)")" \
        "ms, every keyword ten times $(ms "$(pooled every every)") ms, five hung tools" \
        "$(ms "$(pooled hung hung)") ms (the limit of one tool is 3000 ms)$(
-       [ $have_neofetch = 0 ] || echo ", neofetch $(ms "$(pooled other neofetch)") ms")."
+       [ $have_neofetch = 0 ] || echo "; from bash, no X display: default run" \
+       "$(ms "$(pooled peers default)") ms, neofetch $(ms "$(pooled peers neofetch)") ms")$(
+       [ -z "${BENCH_PEER:-}" ] || echo ", $peer_name $(ms "$(pooled peers peer)") ms")."
+  if [ $have_costs = 1 ]; then
+    echo
+    echo "| Own costs of the default run (medians of $cost_repeats) | now, no X | before, no X |$(
+         [ ${#x_env[@]} -eq 0 ] || echo " now, X | before, X |")"
+    echo "|---|---|---|$([ ${#x_env[@]} -eq 0 ] || echo "---|---|")"
+    cost_row() {  # LABEL FIELD
+      local line="| $1 | ${cost[now.$2]:--} | ${cost[before.$2]:--} |"
+      [ ${#x_env[@]} -eq 0 ] || line+=" ${cost[nowx.$2]:--} | ${cost[beforex.$2]:--} |"
+      echo "$line"
+    }
+    cost_row "start to first tool start, ms" first
+    cost_row "system calls of the program itself" calls
+    cost_row "system calls of the whole tree (tools included)" tree
+    cost_row "of which rt_sigaction" sigaction
+    cost_row "own CPU time, µs (scheduler's count)" cpu
+  fi
   echo
   echo "| Peak resident set, KiB | Own VmHWM, largest of $rss_repeats | Own VmHWM, fixed addresses" \
        "| \`/usr/bin/time -f %M\`, no-command layout | Target |"
@@ -317,12 +522,14 @@ results=$out/results.md
   rss_row floor "floor"
   rss_row empty "empty static C program"
   [ $have_neofetch = 0 ] || rss_row neofetch "neofetch (its bash process)"
+  [ -z "${BENCH_PEER:-}" ] || rss_row peer "$peer_name"
   if command -v strace >/dev/null; then
     echo
     echo "Opened by the process itself (shared libraries left out), and programs started:"
     echo
     echo "- default run: $(trace_summary "$program")"
     echo "- floor: $(trace_summary "$out/floor")"
+    echo "- before: $(trace_summary "$before")"
     echo "- overlap floor: $(trace_summary "$out/floor" --overlap)"
   fi
   echo

@@ -1,5 +1,9 @@
 #include "main.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "data/data.hpp"
 #include "sys/controls.hpp"
 #include "sys/fs.hpp"
@@ -22,10 +26,6 @@ std::string UptimeGetter() {
   std::int64_t no = sys::ParseInt64(data::GetUptime());
   return data::FormatTime(no);
 }
-std::string HostnameGetter() { return data::Unamebs("-n"); }
-std::string KernelnameGetter() { return data::Unamebs("-srm"); }
-data::ToolProbe HostnameTool() { return data::UnameProbe("-n"); }
-data::ToolProbe KernelnameTool() { return data::UnameProbe("-srm"); }
 std::string ShellGetter() { return getShellVersion(data::GetShell()); }
 std::string MemoryAllGetter() { return data::GetMemory(false); }
 std::string MemoryUsedGetter() { return data::GetMemory(true); }
@@ -34,8 +34,8 @@ constexpr InfoGetter kInfoGetters[] = {
     {"distro", DistroGetter},
     {"username", data::GetUsername, data::UsernameProbe},
     {"uptime", UptimeGetter},
-    {"hostname", HostnameGetter, HostnameTool},
-    {"kernelname", KernelnameGetter, KernelnameTool},
+    {"hostname", data::GetHostname},
+    {"kernelname", data::GetKernelName},
     {"GPU", data::GetGPU, data::GPUProbe},
     {"shell", ShellGetter, ShellProbe},
     {"terminal", data::GetTerminal},
@@ -76,17 +76,49 @@ void ForEachLayoutLine(std::string_view layout, Use use) {
 }
 
 // The tools of a layout's info lines, started before its first line is interpreted, in
-// layout order; `next` is the first not yet used.
+// layout order; `next` is the first not yet used. A probe without a program has no ticket.
 struct StartedTools {
   struct Entry {
     std::string_view keyword;
     data::ToolProbe probe;
-    std::size_t ticket;
+    std::optional<std::size_t> ticket;
   };
   sys::ToolBatch batch;
   std::vector<Entry> entries;
   std::size_t next = 0;
 };
+
+// The keywords whose tools take longest, slowest first: wmctrl loads its X libraries, a
+// shell starts up whole for its version, whoami asks the name service. Started first, their
+// time covers that of the others.
+constexpr std::string_view kSlowestFirst[] = {"wm", "shell", "username"};
+
+std::size_t StartRank(std::string_view keyword) {
+  std::size_t rank = 0;
+  while (rank < std::size(kSlowestFirst) && kSlowestFirst[rank] != keyword) ++rank;
+  return rank;
+}
+
+// Starts the entries' tools slowest first. The order changes only within each run of
+// kMaxToolsInFlight entries: the batch starts later ones as earlier ones are taken, and a
+// tool taken in layout order then never waits behind one of a later line.
+void StartSlowestFirst(StartedTools& started) {
+  std::vector<StartedTools::Entry*> order;
+  for (StartedTools::Entry& entry : started.entries) {
+    if (!entry.probe.program.empty()) order.push_back(&entry);
+  }
+  for (std::size_t from = 0; from < order.size(); from += sys::kMaxToolsInFlight) {
+    auto end = order.begin() + static_cast<std::ptrdiff_t>(
+                                   std::min(order.size(), from + sys::kMaxToolsInFlight));
+    std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(from), end,
+                     [](const StartedTools::Entry* a, const StartedTools::Entry* b) {
+                       return StartRank(a->keyword) < StartRank(b->keyword);
+                     });
+  }
+  for (StartedTools::Entry* entry : order) {
+    entry->ticket = started.batch.Add(entry->probe.program, entry->probe.args);
+  }
+}
 
 // The tools of the layout being interpreted; null outside InterpretLayout.
 StartedTools* startedTools = nullptr;
@@ -98,7 +130,8 @@ std::string PrimaryValueOf(const InfoGetter& entry) {
     StartedTools::Entry& started = startedTools->entries[startedTools->next];
     if (started.keyword == entry.keyword) {
       ++startedTools->next;
-      return started.probe.fact(startedTools->batch.Take(started.ticket).output);
+      if (!started.ticket) return started.probe.fact({});
+      return started.probe.fact(startedTools->batch.Take(*started.ticket).output);
     }
   }
   return entry.getter();
@@ -146,10 +179,9 @@ void InterpretLayout(std::string_view layout) {
     if (!IsInfoAction(action)) return;
     const InfoGetter* entry = FindGetter(rest);
     if (entry == nullptr || entry->tool == nullptr) return;
-    data::ToolProbe probe = entry->tool();
-    std::size_t ticket = started.batch.Add(probe.program, probe.args);
-    started.entries.push_back({entry->keyword, std::move(probe), ticket});
+    started.entries.push_back({entry->keyword, entry->tool(), std::nullopt});
   });
+  StartSlowestFirst(started);
   // However interpreting ends, the lines that follow never reach these tools.
   struct Active {
     explicit Active(StartedTools& tools) { startedTools = &tools; }

@@ -64,9 +64,10 @@ void handlePrint(std::string_view action, std::string_view format, std::string_v
 
 // Cuts a layout text into lines at "\n" and words at every blank, and hands each line of three
 // words or more to handlePrint as action, format specifier and the rest rejoined. First it
-// starts the tool of every info line whose keyword has one, all at once in layout order (one
-// run per line); each line then waits for its own tool's output. Tools still running when
-// it ends, however it ends, are killed.
+// starts the tool of every info line whose keyword has one, all at once (one run per line),
+// the slowest first: wm, then shell, then username, then the others in layout order; each
+// line then waits for its own tool's output, in layout order. Tools still running when it
+// ends, however it ends, are killed.
 void InterpretLayout(std::string_view layout);
 
 // Makes sure the layout file and its folder exist (creating the file whole with the default

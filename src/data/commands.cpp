@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 
 #include "data/data.hpp"
@@ -27,6 +28,7 @@ std::string OneLine(std::string_view output) {
 }
 
 std::string RunProbe(const ToolProbe& probe) {
+  if (probe.program.empty()) return probe.fact({});
   sys::ToolBatch batch;
   return probe.fact(batch.Take(batch.Add(probe.program, probe.args)).output);
 }
@@ -44,15 +46,17 @@ std::string ShownGpuNames(std::string_view output) {
 }  // namespace
 
 ToolProbe UsernameProbe() { return {"whoami", {}, ShownLine}; }
-ToolProbe UnameProbe(std::string_view option) { return {"uname", {std::string(option)}, ShownLine}; }
-ToolProbe WMProbe() { return {"wmctrl", {"-m"}, ShownWM}; }
+ToolProbe WMProbe() {
+  // wmctrl asks only the X display; without one it would load its libraries just to fail.
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return {{}, {}, ShownWM};
+  return {"wmctrl", {"-m"}, ShownWM};
+}
 ToolProbe GPUProbe() { return {"lspci", {"-v"}, ShownGpuNames}; }
 
 std::string GetGPU() { return RunProbe(GPUProbe()); }
 
 std::string GetUsername() { return RunProbe(UsernameProbe()); }
-
-std::string Unamebs(std::string_view gamering) { return RunProbe(UnameProbe(gamering)); }
 
 std::string ParseWM(std::string_view wmctrlOutput) {
   std::string_view first = wmctrlOutput.substr(0, wmctrlOutput.find('\n'));

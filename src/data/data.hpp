@@ -7,6 +7,8 @@
 
 #include "sys/netif.hpp"
 
+struct utsname;
+
 // The system probes: each returns one fact about the machine as a text and keeps no state.
 // Only two of them can end the run: an unreadable /etc/os-release and an unopenable
 // /proc/meminfo (see kSystemFileExitStatus).
@@ -58,21 +60,22 @@ std::string FormatTime(std::int64_t seconds);
 // --- Commands and environment ------------------------------------------------------------
 
 // A fact that comes from one tool's output: the tool (looked up in PATH unless the name holds
-// a "/"), its arguments, and what its captured output becomes.
+// a "/"; the empty name when there is nothing to run), its arguments, and what its captured
+// output becomes.
 struct ToolProbe {
   std::string program;
   std::vector<std::string> args;
   std::string (*fact)(std::string_view output);
 };
 
-// Runs the probe's tool now and returns its fact.
+// Runs the probe's tool now and returns its fact (of no output when it has no program).
 std::string RunProbe(const ToolProbe& probe);
 
-// The tools of the user name (`whoami`), of `uname` with one option, of the window manager
-// (`wmctrl -m`) and of the video adapters (`lspci -v`); their facts are the functions below
-// with control characters removed.
+// The tools of the user name (`whoami`), of the window manager (`wmctrl -m`) and of the
+// video adapters (`lspci -v`); their facts are the functions below with control characters
+// removed. Without an X display (DISPLAY unset or empty) the window manager's probe has no
+// program (the empty name), as wmctrl could only fail, and its fact is that of no output.
 ToolProbe UsernameProbe();
-ToolProbe UnameProbe(std::string_view option);
 ToolProbe WMProbe();
 ToolProbe GPUProbe();
 
@@ -88,14 +91,22 @@ std::string GetGPU();
 // The user name as `whoami` prints it, every "\n" and other control character removed.
 std::string GetUsername();
 
-// What `uname` prints for the one option `gamering`, every "\n" and other control character
-// removed.
-std::string Unamebs(std::string_view gamering);
+// The node name of a uname(2) answer, without control characters (what `uname -n` prints).
+std::string HostnameOf(const struct utsname& names);
+
+// The kernel's name, release and machine of a uname(2) answer joined by single blanks,
+// without control characters (what `uname -srm` prints).
+std::string KernelNameOf(const struct utsname& names);
+
+// HostnameOf and KernelNameOf the system's own answer; empty fields when the call fails.
+std::string GetHostname();
+std::string GetKernelName();
 
 // The first line of a `wmctrl -m` output with every "Name: " in it removed.
 std::string ParseWM(std::string_view wmctrlOutput);
 
-// The window manager's name from the first line of `wmctrl -m`, without control characters.
+// The window manager's name from the first line of `wmctrl -m`, without control characters;
+// empty, without running anything, when there is no X display.
 std::string GetWM();
 
 // The socket of the Wayland compositor (which names the window manager where wmctrl gives

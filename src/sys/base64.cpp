@@ -21,8 +21,8 @@ void encodeGroup(unsigned group, std::size_t significant, char* out) {
 }  // namespace
 
 void StreamBase64(std::span<const unsigned char> bytes, Base64Writer write) {
-  // Kept off the stack: the chunk is large and the encoder is never re-entered.
-  static std::array<char, base64ChunkSize> buffer;
+  // On the stack: a piece is a few pages, and the encoder keeps nothing between calls.
+  std::array<char, base64ChunkSize> buffer;
   std::size_t used = 0;
   std::size_t i = 0;
   while (i < bytes.size()) {

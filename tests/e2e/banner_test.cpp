@@ -53,7 +53,7 @@ TEST_F(BannerTest, DefaultBannerWithACustomLogo) {
   ASSERT_FALSE(result.calls.empty());
   EXPECT_EQ(result.calls.front(), "whoami");
   EXPECT_THAT(std::vector<std::string>(result.calls.begin() + 1, result.calls.end()),
-              UnorderedElementsAre("whoami", "uname -n", "fakesh --version", "wmctrl -m"));
+              UnorderedElementsAre("whoami", "fakesh --version", "wmctrl -m"));
 }
 
 TEST_F(BannerTest, DefaultBannerWithABuiltInLogo) {
@@ -138,7 +138,7 @@ TEST_F(BannerTest, EveryKeywordThroughFixturesAndFakeTools) {
             "  tester\x1b[0m\n"
             "  3h 25m 45s\x1b[0m\n"
             "  testbox\x1b[0m\n"
-            "  Linux 6.1.0-test x86_64\x1b[0m\n"
+            "  " + e2e::KernelName() + "\x1b[0m\n"
             "  Example Vendor Model X [Series 1]\x1b[0m\n"
             "  fakesh 5.2.15\x1b[0m\n"
             "  Konsole\x1b[0m\n"
@@ -149,8 +149,8 @@ TEST_F(BannerTest, EveryKeywordThroughFixturesAndFakeTools) {
             "  {UNKNOWN KEYWORD: gpu}\x1b[0m\n"
             "  {UNKNOWN KEYWORD: distro }\x1b[0m\n")
       << result;
-  EXPECT_THAT(result.calls, UnorderedElementsAre("whoami", "uname -n", "uname -srm", "lspci -v",
-                                                 "fakesh --version", "wmctrl -m"));
+  EXPECT_THAT(result.calls,
+              UnorderedElementsAre("whoami", "lspci -v", "fakesh --version", "wmctrl -m"));
 }
 
 // The value is shown as it was given: blanks kept, a "~" not expanded (nor any user asked).

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "harness.hpp"
+#include "support/system_uname.hpp"
 
 namespace e2e {
 
@@ -17,12 +18,7 @@ std::map<std::string, File> DefaultFiles() {
 std::map<std::string, std::string> DefaultTools() {
   return {
       {"whoami", "echo " + std::string(kUser)},
-      {"uname",
-       "case \"$*\" in\n"
-       "  -n) echo " + std::string(kHost) + " ;;\n"
-       "  -srm) echo '" + std::string(kKernel) + "' ;;\n"
-       "  *) echo Linux ;;\n"
-       "esac"},
+      {"uname", "echo \"fake uname $*\""},
       {"lspci",
        "[ \"$*\" = -v ] || exit 0\n"
        "cat <<'EOF'\n"
@@ -43,6 +39,16 @@ std::map<std::string, std::string> DefaultTools() {
        "Window manager's \"showing the desktop\" mode: N/A\n"
        "EOF"},
   };
+}
+
+std::string KernelName() {
+  std::string output = testsupport::SystemUname("-srm");
+  if (!output.ends_with('\n')) {
+    ADD_FAILURE() << "/bin/uname -srm printed \"" << output << "\"";
+    return {};
+  }
+  output.pop_back();
+  return output;
 }
 
 }  // namespace e2e

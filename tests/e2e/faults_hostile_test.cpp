@@ -118,13 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "&& mount --bind osr /etc/os-release",
                   "--nouwu"),
         ToolFlood("ToolsPrintingEmptyLines",
-                  "infoln red GPU\ninfoln red username\ninfoln red hostname\ninfoln red wm",
-                  {{"lspci", "exec yes ''"}, {"whoami", "exec yes ''"}, {"uname", "exec yes ''"},
-                   {"wmctrl", "exec yes ''"}}),
+                  "infoln red GPU\ninfoln red username\ninfoln red wm",
+                  {{"lspci", "exec yes ''"}, {"whoami", "exec yes ''"}, {"wmctrl", "exec yes ''"}}),
         ToolFlood("ToolsPrintingBlanks",
-                  "infoln red GPU\ninfoln red username\ninfoln red hostname\ninfoln red wm",
-                  {{"lspci", "exec yes ' '"}, {"whoami", "exec yes ' '"}, {"uname", "exec yes ' '"},
-                   {"wmctrl", "exec yes ' '"}}),
+                  "infoln red GPU\ninfoln red username\ninfoln red wm",
+                  {{"lspci", "exec yes ' '"}, {"whoami", "exec yes ' '"}, {"wmctrl", "exec yes ' '"}}),
         ToolFlood("LspciPrintingAdaptersWithoutEnd", "infoln red GPU",
                   {{"lspci", "exec yes '00:02.0 VGA compatible controller: A (rev 1)'"}})),
     [](const auto& info) { return std::string(info.param.name); });
@@ -325,7 +323,7 @@ TEST_F(HostileTest, NoTwoOutsideValuesJoinIntoAControl) {
     SCOPED_TRACE(c.name);
     e2e::Run run = faults::ConfiguredRun("info nouwu hostname\ninfo nouwu terminal\ninfoln nouwu wm");
     run.args = c.args;
-    run.tools["uname"] = "printf 'host\\302\\n'";
+    run.hostname = "host\xc2";
     run.env["TERM_PROGRAM"] = "\x9b" "2Jterm\xc2";
     run.tools["wmctrl"] = "printf 'Name: \\233\\0612J\\n'";
     e2e::Result result = e2e::RunGlimmerpaw(run);
@@ -348,7 +346,8 @@ TEST_F(HostileTest, OutsideTextLosesItsControlCharactersAndTheUsersOwnTextKeepsT
   // A title, a clipboard write, a window report request and a C1 CSI.
   const std::string printf = "printf 'Name: \\033]0;pwned\\007x\\033]52;c;ZQ==\\007y\\033[21tz\\302\\233\\n'";
   run.tools["wmctrl"] = printf;
-  run.tools["uname"] = printf;
+  // The host name reaches the banner from the kernel, which takes any bytes for it.
+  run.hostname = "Name: \x1b]0;pwned\x07x\x1b]52;c;ZQ==\x07y\x1b[21tz\xc2\x9b\n";
   run.tools["whoami"] = printf;
   run.tools["lspci"] = "printf '00:02.0 VGA compatible controller: \\033]0;t\\007G (rev 1)\\n'";
   run.tools["sh\x1b]0;t\x07"] = "echo 'sh 5.2'";

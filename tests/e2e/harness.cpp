@@ -105,7 +105,8 @@ class Builder {
   // The environment of the run as NAME=value texts, or a problem.
   std::string Environment(std::vector<std::string>& into) const {
     std::map<std::string, std::string> env = {{"PATH", at_.tools + ":/usr/bin:/bin"},
-                                              {"HOME", at_.home}};
+                                              {"HOME", at_.home},
+                                              {"DISPLAY", std::string(kDisplay)}};
     for (const auto& [name, value] : run_.env) env[name] = Expand(value);
     for (const std::string& name : run_.unset) env.erase(name);
     if (!run_.user) {
@@ -130,6 +131,7 @@ class Builder {
                                std::to_string(run_.user->gid)});
     }
     if (run_.isolateNetwork) argv.push_back("--netns");
+    argv.insert(argv.end(), {"--hostname", run_.hostname});
     // In path order, so that a folder is laid down before what is laid inside it.
     std::map<std::string, std::vector<std::string>> steps;
     int index = 0;

@@ -24,8 +24,9 @@
 //
 // What a run sees:
 // - Environment: PATH = the fake tools' folder, then /usr/bin:/bin; HOME = a fresh empty
-//   folder of its own; and the variables of `env`, which may also replace PATH and HOME.
-//   Names in `unset` are left out (e.g. "HOME"). In `args` and `env` values the texts "@HOME@"
+//   folder of its own; DISPLAY = kDisplay (an X display, which the fake wmctrl answers for);
+//   and the variables of `env`, which may also replace these three. Names in `unset` are
+//   left out (e.g. "HOME"). In `args` and `env` values the texts "@HOME@"
 //   and "@TOOLS@" stand for the run's own HOME folder and fake tools' folder.
 // - Files: every entry of `files` is bound over its absolute path for this run only (a missing
 //   path is made, a link such as /etc/os-release is followed); `dirs` become empty folders,
@@ -43,6 +44,8 @@
 //   real file system); tests of another or no HOME run as an unprivileged user.
 // - `mergeOutput` sends standard output and standard error through one pipe (Result::merged),
 //   to see how they interleave; `isolateNetwork` gives a network namespace with only lo, down.
+// - The host name is `hostname` (kHost unless changed), in a UTS namespace of the run's own;
+//   the kernel's name, release and machine are the host's (KernelName()).
 // A run that outlives `timeout` is killed and reported with Result::timedOut.
 
 #include <gtest/gtest.h>
@@ -81,12 +84,17 @@ inline constexpr std::string_view kMemoryUsed = "6290MiB";  // MemTotal - MemAva
 inline constexpr std::string_view kUptimeText = "12345.67 98765.43\n";
 inline constexpr std::string_view kUptime = "3h 25m 45s";
 
-// What the default fake tools print (each followed by "\n").
+// What the default fake tools print (each followed by "\n"), and the run's host name. The
+// fake uname only records its calls (the banner asks the kernel).
 inline constexpr std::string_view kUser = "tester";                    // whoami
-inline constexpr std::string_view kHost = "testbox";                   // uname -n
-inline constexpr std::string_view kKernel = "Linux 6.1.0-test x86_64";  // uname -srm
+inline constexpr std::string_view kHost = "testbox";                   // every run's host name
+inline constexpr std::string_view kDisplay = ":0";                     // every run's DISPLAY
 inline constexpr std::string_view kGpu = "Example Vendor Model X [Series 1]";  // from lspci -v
 inline constexpr std::string_view kWindowManager = "testwm";           // from wmctrl -m
+
+// What the system's own `uname -srm` prints, without its "\n" (the kernel's words, which
+// no namespace changes); empty, with a test failure, when it can't be run.
+std::string KernelName();
 
 // --- A run ------------------------------------------------------------------------------
 
@@ -130,6 +138,7 @@ struct Run {
   std::optional<std::string> input;            // standard input; the null device when unset
   bool mergeOutput = false;                    // both streams into Result::merged
   bool isolateNetwork = false;
+  std::string hostname = std::string(kHost);   // the run's host name (at most 64 bytes)
   std::string homeSizeLimit;                   // tmpfs size such as "16k"; empty for none
   std::chrono::milliseconds timeout{20000};
 

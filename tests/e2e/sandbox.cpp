@@ -15,6 +15,7 @@
 //   --umask OCTAL      the program's umask
 //   --chdir DIR        the program's working directory, entered after mounting
 //   --netns            a private network namespace (only the loopback interface, down)
+//   --hostname NAME    a private UTS namespace whose host name is NAME (any bytes but NUL)
 //
 // Options take effect in the order given. Mirroring a directory covers it with a tmpfs that
 // holds the same entries (bind mounts of the originals, copies of symbolic links), so single
@@ -83,6 +84,7 @@ struct Options {
   std::optional<mode_t> umask;
   std::string chdir;
   bool netns = false;
+  std::optional<std::string> hostname;
   std::vector<char*> command;  // PROGRAM and its arguments, null-terminated
 };
 
@@ -131,6 +133,8 @@ Options Parse(int argc, char** argv) {
       options.chdir = value(arg);
     } else if (arg == "--netns") {
       options.netns = true;
+    } else if (arg == "--hostname") {
+      options.hostname = value(arg);
     } else {
       Usage("unknown option \"" + std::string(arg) + "\"");
     }
@@ -524,9 +528,10 @@ void WriteBackShadows() {
 
 // --- Running ----------------------------------------------------------------------------
 
-void EnterNamespaces(bool netns) {
+void EnterNamespaces(const Options& options) {
   if (::geteuid() != 0) Fail(kUnavailable, "mount namespaces need root here");
-  if (::unshare(CLONE_NEWNS | (netns ? CLONE_NEWNET : 0)) != 0) {
+  int flags = CLONE_NEWNS | (options.netns ? CLONE_NEWNET : 0) | (options.hostname ? CLONE_NEWUTS : 0);
+  if (::unshare(flags) != 0) {
     int error = errno;
     // ENOSPC: namespaces of this kind limited to none (user.max_mnt_namespaces).
     bool unsupported = error == EPERM || error == EINVAL || error == ENOSYS || error == ENOSPC;
@@ -535,6 +540,10 @@ void EnterNamespaces(bool netns) {
   // Nothing mounted here may reach the caller's namespace.
   if (::mount("", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
     Fail(errno == EPERM ? kUnavailable : kSetupFailed, "making / private", errno);
+  }
+  if (options.hostname &&
+      ::sethostname(options.hostname->data(), options.hostname->size()) != 0) {
+    Fail(kSetupFailed, "setting the host name", errno);
   }
 }
 
@@ -606,7 +615,7 @@ int main(int argc, char** argv) {
   Options options = Parse(argc, argv);
   runUid = options.uid.value_or(0);
   runGid = options.gid.value_or(0);
-  EnterNamespaces(options.netns);
+  EnterNamespaces(options);
   for (const Step& step : options.steps) Apply(step);
   if (!options.chdir.empty() && ::chdir(options.chdir.c_str()) != 0) {
     Fail(kSetupFailed, "entering " + options.chdir, errno);

@@ -96,13 +96,13 @@ TEST_F(HarnessTest, EnvironmentHoldsOnlyWhatTheTestSets) {
   run.env["WHERE"] = "@HOME@/x:@TOOLS@";
   e2e::Result result = e2e::RunInSandbox(run, {"/usr/bin/env"});
   std::string tools = result.home.substr(0, result.home.rfind('/')) + "/tools";
-  EXPECT_EQ(result.out, "EMPTY=\nHOME=" + result.home + "\nPATH=" + tools +
+  EXPECT_EQ(result.out, "DISPLAY=:0\nEMPTY=\nHOME=" + result.home + "\nPATH=" + tools +
                             ":/usr/bin:/bin\nSHELL=/bin/zsh\nWHERE=" + result.home + "/x:" +
                             tools + "\n")
       << result;
 
   e2e::Run bare;
-  bare.unset = {"HOME", "PATH"};
+  bare.unset = {"DISPLAY", "HOME", "PATH"};
   bare.user = e2e::kNobody;
   E2E_SKIP_UNLESS_USER_EXISTS(bare);
   EXPECT_EQ(e2e::RunInSandbox(bare, {"/usr/bin/env"}).out, "");
@@ -112,13 +112,13 @@ TEST_F(HarnessTest, FakeToolsAnswerAndTheirCallsAreRecorded) {
   e2e::Run run;
   run.tools["lspci"] = "echo replaced; exit 3";
   e2e::Result result =
-      Shell(run, "whoami; uname -n; uname -srm; wmctrl -m | head -n1; lspci -v; echo $?");
-  EXPECT_EQ(result.out, std::string(e2e::kUser) + "\n" + std::string(e2e::kHost) + "\n" +
-                            std::string(e2e::kKernel) + "\nName: " +
+      Shell(run, "whoami; uname -n; cat /proc/sys/kernel/hostname; wmctrl -m | head -n1; lspci -v; echo $?");
+  EXPECT_EQ(result.out, std::string(e2e::kUser) + "\nfake uname -n\n" +
+                            std::string(e2e::kHost) + "\nName: " +
                             std::string(e2e::kWindowManager) + "\nreplaced\n3\n")
       << result;
   EXPECT_THAT(result.calls,
-              ElementsAre("whoami", "uname -n", "uname -srm", "wmctrl -m", "lspci -v"));
+              ElementsAre("whoami", "uname -n", "wmctrl -m", "lspci -v"));
 }
 
 TEST_F(HarnessTest, DefaultLspciNamesOneVideoAdapter) {

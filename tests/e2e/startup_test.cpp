@@ -295,8 +295,9 @@ TEST_F(StartupTest, FreshAccountGetsItsConfigurationAndTheDefaultLayoutsProbes) 
   EXPECT_EQ(result.err, "");
   EXPECT_THAT(result.created, ElementsAre(".config/", ".config/glimmerpaw/",
                                           ".config/glimmerpaw/colors", ".config/glimmerpaw/conf"));
-  // The default layout's tools: user, host, window manager (started together).
-  EXPECT_THAT(result.calls, ::testing::UnorderedElementsAre("whoami", "uname -n", "wmctrl -m"));
+  // The default layout's tools: user and window manager (started together); the host name
+  // comes from the kernel.
+  EXPECT_THAT(result.calls, ::testing::UnorderedElementsAre("whoami", "wmctrl -m"));
 }
 
 struct UmaskCase {

@@ -24,7 +24,7 @@ TEST_F(ToolsTest, EveryKeywordSeveralTimesGivesTheSequentialBanner) {
       {"wm", std::string(e2e::kWindowManager)},
       {"hostname", std::string(e2e::kHost)},
       {"shell", "slowsh 5.2.15"},
-      {"kernelname", std::string(e2e::kKernel)},
+      {"kernelname", e2e::KernelName()},
       {"GPU", std::string(e2e::kGpu)},
       {"distro", std::string(e2e::kPrettyName)},
       {"uptime", std::string(e2e::kUptime)},
@@ -58,8 +58,8 @@ TEST_F(ToolsTest, EveryKeywordSeveralTimesGivesTheSequentialBanner) {
   ASSERT_EQ(result.status, 0) << result;
   EXPECT_EQ(result.out, expected);
   EXPECT_EQ(result.err, "");
-  // One run of its tool per line: six tool keywords, three rounds.
-  EXPECT_EQ(result.calls.size(), 18u);
+  // One run of its tool per line: four tool keywords, three rounds.
+  EXPECT_EQ(result.calls.size(), 12u);
 }
 
 // The pid of the tool and of the child it left behind, as the tool wrote them into HOME.
@@ -138,7 +138,7 @@ TEST_F(ToolsTest, NoPathFindsNoTool) {
     bool unset;
   };
   for (const Case& c : {Case{"unset", true}, Case{"empty", false}}) {
-    e2e::Run run = faults::ConfiguredRun("infoln red|nouwu username\ninfoln red|nouwu hostname");
+    e2e::Run run = faults::ConfiguredRun("infoln red|nouwu username\ninfoln red|nouwu wm");
     if (c.unset) {
       run.unset.insert("PATH");
     } else {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -21,15 +22,6 @@ TEST_F(CommandProbeTest, UsernameRunsTogetherEveryLine) {
   EXPECT_EQ(data::GetUsername(), "0|");
 }
 
-TEST_F(CommandProbeTest, UnamePassesTheOptionAsOneArgument) {
-  tools_.WriteScript("uname", kEchoArguments);
-  EXPECT_EQ(data::Unamebs("-srm"), "1|-srm|");
-  EXPECT_EQ(data::Unamebs("-n"), "1|-n|");
-  EXPECT_EQ(data::Unamebs("-s -r; x"), "1|-s -r; x|");
-  tools_.WriteScript("uname", "printf 'Linux 6.1.0\\n-amd64 x86_64\\n'\n");
-  EXPECT_EQ(data::Unamebs("-srm"), "Linux 6.1.0-amd64 x86_64");
-}
-
 TEST(ParseWM, FirstLineWithoutNameLabels) {
   struct Case {
     std::string_view name;
@@ -48,10 +40,28 @@ TEST(ParseWM, FirstLineWithoutNameLabels) {
 }
 
 TEST_F(CommandProbeTest, WindowManagerAsksWmctrlWithOneOption) {
+  testsupport::ScopedEnv display("DISPLAY", ":0");
   tools_.WriteScript("wmctrl", "[ \"$#\" = 1 ] && [ \"$1\" = -m ] || exit 1\nprintf 'Name: Openbox\\nPID: 1\\n'\n");
   EXPECT_EQ(data::GetWM(), "Openbox");
   tools_.WriteScript("wmctrl", "echo 'Cannot open display.' >&2; exit 1\n");
   EXPECT_EQ(data::GetWM(), "");
+}
+
+// wmctrl could only fail without an X display: it is not run, and the value is empty.
+TEST_F(CommandProbeTest, WindowManagerWithoutADisplayRunsNothing) {
+  const std::string marker = tools_.path() + "/wmctrl.ran";
+  tools_.WriteScript("wmctrl", "touch '" + marker + "'\necho 'Name: ghost'\n");
+  for (const char* display : {static_cast<const char*>(nullptr), ""}) {
+    const char* how = display == nullptr ? "unset" : "empty";
+    testsupport::ScopedEnv env("DISPLAY", display ? std::optional<std::string>(display)
+                                                  : std::nullopt);
+    EXPECT_EQ(data::WMProbe().program, "") << how;
+    EXPECT_EQ(data::GetWM(), "") << how;
+    EXPECT_NE(access(marker.c_str(), F_OK), 0) << "wmctrl ran with DISPLAY " << how;
+  }
+  testsupport::ScopedEnv env("DISPLAY", ":7");
+  EXPECT_EQ(data::GetWM(), "ghost");
+  EXPECT_EQ(access(marker.c_str(), F_OK), 0);
 }
 
 TEST_F(CommandProbeTest, GpuNamesFromLspciVerbose) {
@@ -67,7 +77,7 @@ TEST_F(CommandProbeTest, MissingToolsGiveTheEmptyText) {
   OnlyFakeTools();
   EXPECT_EQ(data::GetGPU(), "");
   EXPECT_EQ(data::GetUsername(), "");
-  EXPECT_EQ(data::Unamebs("-n"), "");
+  testsupport::ScopedEnv display("DISPLAY", ":0");
   EXPECT_EQ(data::GetWM(), "");
 }
 

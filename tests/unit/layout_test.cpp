@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "main.hpp"
 #include "support/scoped_env.hpp"
 #include "support/system_files.hpp"
+#include "support/system_uname.hpp"
 #include "support/temp_dir.hpp"
 #include "sys/output.hpp"
 #include "utils/args.hpp"
@@ -176,14 +178,17 @@ TEST_F(LayoutTest, UnknownKeywordIsStyledAndTransformedLikeAValue) {
 TEST(InfoKeywords, EachPrintsWhatItsProbeFinds) {
   struct Case {
     std::string_view keyword;
-    std::string_view value;
+    std::string value;
   };
+  std::string kernel = testsupport::SystemUname("-srm");
+  ASSERT_TRUE(kernel.ends_with("\n")) << kernel;
+  kernel.pop_back();
   const Case cases[] = {
       {"distro", "Fixture Linux 1"},
       {"username", "tester"},
       {"uptime", "3h 25m 45s"},
       {"hostname", "testbox"},
-      {"kernelname", "Linux 6.1.0-test x86_64"},
+      {"kernelname", kernel},
       {"GPU", "Maker A Graphics 620"},
       {"shell", "fakesh 5.2.15"},
       {"terminal", "Konsole"},
@@ -200,8 +205,8 @@ TEST(InfoKeywords, EachPrintsWhatItsProbeFinds) {
 
   TempDir tools;
   tools.WriteScript("whoami", "echo tester\n");
-  tools.WriteScript("uname",
-                    "case \"$*\" in -n) echo testbox ;; -srm) echo 'Linux 6.1.0-test x86_64' ;; esac\n");
+  // The host's names come from the kernel: a uname on PATH must not be asked.
+  tools.WriteScript("uname", "echo from-the-tool\n");
   tools.WriteScript("lspci",
                     "[ \"$*\" = -v ] && echo '00:02.0 VGA compatible controller: Maker A Graphics 620 "
                     "(rev 07)'\n");
@@ -210,6 +215,7 @@ TEST(InfoKeywords, EachPrintsWhatItsProbeFinds) {
   testsupport::ScopedEnv path("PATH", tools.path() + ":/usr/bin:/bin:/usr/sbin:/sbin");
   testsupport::ScopedEnv shell("SHELL", tools.path() + "/fakesh");
   testsupport::ScopedEnv program("TERM_PROGRAM", "Konsole");
+  testsupport::ScopedEnv display("DISPLAY", ":0");
 
   std::string layout;
   std::string expected;
@@ -229,13 +235,16 @@ TEST(InfoKeywords, EachPrintsWhatItsProbeFinds) {
             "exec >/dev/null 2>&1; set -e; ip link add d0 type dummy || ip link add d0 type bridge; "
             "ip link set d0 up; ip addr add 10.1.2.3/24 dev d0";
         if (std::system(network) != 0) _exit(4);
+        if (sethostname("testbox", 7) != 0) _exit(5);
         utils::ResetRunState();
         utils::shoulduwuify = false;
         utils::measureLogo("");
         InterpretLayout(layout);
       },
-      CLONE_NEWNET);
-  if (!run.isolated) GTEST_SKIP() << "needs root to make private mount and network namespaces";
+      CLONE_NEWNET | CLONE_NEWUTS);
+  if (!run.isolated) {
+    GTEST_SKIP() << "needs root to make private mount, network and UTS namespaces";
+  }
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.output, expected);
 }

@@ -34,13 +34,12 @@ TEST_F(OutsideTextTest, ToolOutputLosesItsControlCharacters) {
   };
   const Case cases[] = {
       {"whoami", std::string(kHostile) + "\\n", data::GetUsername, std::string(kClean)},
-      {"uname", std::string(kHostile) + "\\n", [] { return data::Unamebs("-n"); },
-       std::string(kClean)},
       {"wmctrl", std::string("Name: ") + kHostile + "\\nClass: N/A\\n", data::GetWM,
        std::string(kClean)},
       {"lspci", std::string("00:02.0 VGA compatible controller: ") + kHostile + " (rev 07)\\n",
        data::GetGPU, std::string(kClean)},
   };
+  testsupport::ScopedEnv display("DISPLAY", ":0");
   for (const Case& c : cases) {
     tools_.WriteScript(c.tool, std::string("printf '") + c.body + "'\n");
     EXPECT_EQ(c.probe(), c.expected) << c.tool;

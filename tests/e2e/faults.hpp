@@ -46,7 +46,7 @@ inline constexpr std::chrono::seconds kPromptly{8};
 
 // The time limit on one tool, and what a run may take beyond the limits it waits out.
 inline constexpr std::chrono::seconds kToolLimit{3};
-inline constexpr std::chrono::seconds kSlack{4};
+inline constexpr std::chrono::milliseconds kSlack{800};
 
 struct Timed {
   e2e::Result result;

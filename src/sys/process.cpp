@@ -184,7 +184,7 @@ struct ToolBatch::Watch {
   bool isPidfd;
 };
 
-ToolBatch::ToolBatch(int timeoutMs) : timeoutMs_(timeoutMs) {}
+ToolBatch::ToolBatch(int timeoutMs) : timeoutMs_(timeoutMs), self_(::getpid()) {}
 
 ToolBatch::~ToolBatch() {
   for (Tool& tool : tools_) {
@@ -266,7 +266,7 @@ ToolBatch::Start ToolBatch::TryStart(Tool& tool, bool alone) {
   std::vector<char*> argv;
   for (std::string& w : tool.words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  Launch launch{path.c_str(), argv.data(), fds[0], fds[1], ::getpid()};
+  Launch launch{path.c_str(), argv.data(), fds[0], fds[1], self_};
   alignas(16) char stack[kStartStackBytes];
 
   // Nothing may be handled between the start and the tracking: a stop signal would leave the

@@ -74,6 +74,7 @@ class ToolBatch {
   bool AnyRunning() const;
 
   int timeoutMs_;
+  pid_t self_;  // the tools' parent, which each checks it still has before its exec
   std::vector<Tool> tools_;
   std::vector<Watch> watches_;  // what the current Step polls, one entry per descriptor
   std::size_t nextToStart_ = 0;

@@ -117,12 +117,17 @@ void InstallSignalHandlers() {
   // While one stop signal is handled the others wait: the process ends in the first.
   stop.sa_mask = StopSignals();
   stop.sa_flags = SA_RESTART;
+  // Blocked meanwhile, a stop signal can't reach the handler of one that stays ignored.
+  StopSignalsBlocked blocked;
   for (int signal : kStopSignals) {
-    // A signal the parent left ignored (nohup, a background job without job control) stays so.
     struct sigaction old {};
-    ::sigaction(signal, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;
-    ::sigaction(signal, &stop, nullptr);
+    ::sigaction(signal, &stop, &old);
+    if (old.sa_handler == SIG_IGN) {
+      // Left ignored by the parent (nohup, a background job without job control): it stays
+      // so, and one already pending is discarded.
+      ::sigaction(signal, &old, nullptr);
+      continue;
+    }
     MarkChanged(signal);
   }
 }

@@ -181,7 +181,7 @@ using faults::NoLogoLine;
 class DescriptorLimitTest : public e2e::SandboxTest {};
 
 // Every tool keyword between lines that read files, under descriptor limits from 4 (one
-// free beside the standard three) up: the banner is byte for byte the one the same lines give
+// free beside the standard three, and beside any the test's runner passes down) up: the banner is byte for byte the one the same lines give
 // run one at a time under the same limit. The tools are links to a program that prints a
 // fixed text: a shell script needs a dozen descriptors to run at all.
 TEST_F(DescriptorLimitTest, FewDescriptorsGiveTheBannerOfTheLinesRunOneAtATime) {
@@ -204,7 +204,9 @@ TEST_F(DescriptorLimitTest, FewDescriptorsGiveTheBannerOfTheLinesRunOneAtATime) 
       "cd \"$HOME\"; program=$0; mkdir bin\n"
       "for tool in whoami uname lspci wmctrl fakesh; do ln -s '" GLIMMERPAW_SAY "' bin/$tool; done\n"
       "PATH=$HOME/bin:$PATH\n"
-      "limited() { ( ulimit -n \"$n\" && exec \"$@\" ); }\n"
+      // Whatever the test's own runner passes down stays open: the limit counts from there.
+      "inherited=$(( $(ls /proc/self/fd | wc -l) - 4 ))\n"
+      "limited() { ( ulimit -n $((n + inherited)) && exec \"$@\" ); }\n"
       "for n in";
   for (int n : limits) script += " " + std::to_string(n);
   script +=

@@ -206,7 +206,8 @@ CommandResult ToolBatch::Take(std::size_t ticket) {
   // A ticket taken out of order starts whatever is queued before it first; one that waits
   // for descriptors waits for an earlier tool to end.
   while (tool.state == Tool::State::Queued) {
-    if (!StartNext()) Step();
+    // Where polling itself fails, waiting is no use: the tool starts as it would alone.
+    if (!StartNext(true) && !Step()) StartNext(false);
   }
   Pump(tool);
   tool.state = Tool::State::Taken;
@@ -218,17 +219,18 @@ CommandResult ToolBatch::Take(std::size_t ticket) {
 }
 
 void ToolBatch::StartQueued() {
-  while (nextToStart_ < tools_.size() && inFlight_ < kMaxToolsInFlight && StartNext()) {
+  while (nextToStart_ < tools_.size() && inFlight_ < kMaxToolsInFlight && StartNext(true)) {
   }
 }
 
 // Starts the next queued tool, or finds it can't start at all (it is then done, with
-// nothing). Returns false when it has to wait for a running tool to give back descriptors.
-bool ToolBatch::StartNext() {
+// nothing). Returns false when it has to wait (`mayWait`) for a running tool to give back
+// descriptors.
+bool ToolBatch::StartNext(bool mayWait) {
   Tool& tool = tools_[nextToStart_];
   Start outcome = TryStart(tool, false);
   if (outcome == Start::NoDescriptors) {
-    if (AnyRunning()) return false;
+    if (mayWait && AnyRunning()) return false;
     // Nothing of ours will give a descriptor back: the tool runs as it would alone.
     TryStart(tool, true);
   }

@@ -63,7 +63,7 @@ class ToolBatch {
   struct Watch;
   enum class Start { Started, Failed, NoDescriptors };
   void StartQueued();
-  bool StartNext();
+  bool StartNext(bool mayWait);
   Start TryStart(Tool& tool, bool alone);
   void Pump(Tool& awaited);
   bool Step();

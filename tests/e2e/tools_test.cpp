@@ -151,6 +151,20 @@ TEST_F(ToolsTest, SigkillOfTheBannerLeavesNoToolRunning) {
   }
 }
 
+// The banner's standard input is a pipe whose writer stays: a tool reading its own standard
+// input gets the null device's end of file at once, not that pipe.
+TEST_F(ToolsTest, ALivePipeOnOurStandardInputIsNotTheTools) {
+  e2e::Run run = faults::ConfiguredRun("infoln red|nouwu wm");
+  run.tools["wmctrl"] = "cat > /dev/null; echo 'Name: readerwm'";
+  // A FIFO kept open by a writer that neither writes more nor holds the run's own output.
+  faults::Timed timed = faults::TimedShell(
+      run, "cd \"$HOME\" && mkfifo in || exit 1\n"
+           "{ echo ours; exec sleep 5; } > in 2>/dev/null &\n"
+           "exec \"$0\" \"$@\" < in");
+  EXPECT_EQ(timed.result.out, NoLogoLine(kUserRed, "readerwm")) << timed.result;
+  EXPECT_LT(timed.elapsed, faults::kToolLimit) << "the tool waited on our standard input";
+}
+
 // Without PATH, or with an empty one, no tool is found: the values are empty.
 TEST_F(ToolsTest, NoPathFindsNoTool) {
   struct Case {

@@ -296,6 +296,7 @@ TEST_F(ProcessTest, AFullPipeThenSilenceEndsAtTheLimit) {
 // The leader moves itself into another process group (ours) and hangs, after leaving a child
 // in its own: at its limit both are killed, and the run goes on.
 TEST_F(ProcessTest, ALeaderThatLeavesItsGroupIsStillKilledWithItsGroup) {
+  if (sys::FindProgram("perl").empty()) GTEST_SKIP() << "no perl to move the leader";
   std::string pids = tools_.path() + "/pids";
   tools_.WriteScript("leaves", "sleep 60 & echo $! > '" + pids + "'; echo $$ >> '" + pids +
                                    "'\nexec perl -e 'setpgrp(0, getpgrp(getppid())) or exit 9; "

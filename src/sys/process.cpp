@@ -252,7 +252,9 @@ ToolBatch::Start ToolBatch::TryStart(Tool& tool, bool alone) {
   if (path.empty()) return Start::Failed;
 
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return OutOfDescriptors(errno) ? Start::NoDescriptors : Start::Failed;
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    return OutOfDescriptors(errno) ? Start::NoDescriptors : Start::Failed;
+  }
   if (!alone) {
     // The probes still open files while tools run: one descriptor must stay free.
     int spare = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 0);

@@ -195,9 +195,10 @@ using faults::NoLogoLine;
 class DescriptorLimitTest : public e2e::SandboxTest {};
 
 // Every tool keyword between lines that read files, under descriptor limits from 4 (one
-// free beside the standard three, and beside any the test's runner passes down) up: the banner is byte for byte the one the same lines give
-// run one at a time under the same limit. The tools are links to a program that prints a
-// fixed text: a shell script needs a dozen descriptors to run at all.
+// free beside the standard three, and beside any the test's runner passes down) up: the
+// banner is byte for byte the one the same lines give run one at a time under the same
+// limit. The tools are links to a program that prints a fixed text: a shell script needs a
+// dozen descriptors to run at all.
 TEST_F(DescriptorLimitTest, FewDescriptorsGiveTheBannerOfTheLinesRunOneAtATime) {
   const std::string layout =
       "infoln red|nouwu username\ninfoln red|nouwu memoryAll\ninfoln red|nouwu hostname\n"

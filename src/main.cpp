@@ -230,7 +230,8 @@ std::string ShellVersionText(std::string_view shellCommand, std::string_view out
 std::string getShellVersion(std::string_view shellCommand) {
   // The shell is run by itself with one argument: its name must never reach a command line,
   // where a value such as "sh; rm x" would run more than the shell. An empty name runs nothing.
-  return ShellVersionText(shellCommand, sys::RunCommand(shellCommand, {"--version"}).output);
+  const std::string version[] = {"--version"};
+  return ShellVersionText(shellCommand, sys::RunCommand(shellCommand, version).output);
 }
 
 data::ToolProbe ShellProbe() {

@@ -29,8 +29,7 @@ std::string OneLine(std::string_view output) {
 
 std::string RunProbe(const ToolProbe& probe) {
   if (probe.program.empty()) return probe.fact({});
-  sys::ToolBatch batch;
-  return probe.fact(batch.Take(batch.Add(probe.program, probe.args)).output);
+  return probe.fact(sys::RunCommand(probe.program, probe.args).output);
 }
 
 namespace {

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "sys/clock.hpp"
+#include "sys/output.hpp"
 #include "sys/signals.hpp"
 #include "sys/split.hpp"
 #include "sys/text.hpp"
@@ -31,17 +33,7 @@ int RenameNoReplace(const char* from, const char* to) {
 
 CreationCalls calls = DefaultCreationCalls();
 
-int WriteAllTo(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = calls.write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
+int WriteAllTo(int fd, std::string_view text) { return WriteFully(fd, text, calls.write); }
 
 // Writes `contents` to `fd`, syncs and closes it. Returns 0 or the first errno.
 int FillAndClose(int fd, std::string_view contents) {
@@ -181,12 +173,6 @@ int OpenForReading(const std::string& path, FileContents& result) {
     result.failedAtOpen = true;
   }
   return fd;
-}
-
-std::int64_t NowMs() {
-  timespec now;
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // The files (device and inode) whose wait for data ran out in this run: a FIFO with a silent

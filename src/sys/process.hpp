@@ -3,7 +3,6 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,10 +38,12 @@ std::string FindProgram(std::string_view name);
 
 // Tools started together and collected one by one. Add queues a tool and starts it at once
 // while fewer than kMaxToolsInFlight of the batch are started and not yet taken; the others
-// start, in the order added, as earlier ones are taken. While Take waits for one tool, every
-// running tool's output is read, so none stalls on a full pipe, and each is stopped at its
-// own limits. When a tool ends, whatever it left running in its process group is killed.
-// Destroying the batch kills and reaps every tool still running: nothing outlives it.
+// start, in the order added, as earlier ones are taken. A tool that finds no free descriptor
+// for its pipe waits, queued, until an earlier one has ended. While Take waits for one tool,
+// every running tool's output is read, so none stalls on a full pipe, and each is stopped at
+// its own limits. When a tool ends, whatever it left running in its process group is killed.
+// Each tool is killed by the kernel if the banner dies first (SIGKILL included). Destroying
+// the batch kills and reaps every tool still running: nothing outlives it.
 class ToolBatch {
  public:
   explicit ToolBatch(int timeoutMs = kCommandTimeoutMs);
@@ -59,24 +60,31 @@ class ToolBatch {
 
  private:
   struct Tool;
+  struct Watch;
+  enum class Start { Started, Failed, NoDescriptors };
   void StartQueued();
-  void Start(Tool& tool);
+  bool StartNext(bool mayWait);
+  Start TryStart(Tool& tool, bool alone);
   void Pump(Tool& awaited);
+  bool Step();
+  int CollectPolls();
+  void ReadReadyPipes();
+  void FinishEndedTools();
   void Finish(Tool& tool, bool kill);
+  bool AnyRunning() const;
 
   int timeoutMs_;
+  pid_t self_;  // the tools' parent, which each checks it still has before its exec
   std::vector<Tool> tools_;
+  std::vector<Watch> watches_;  // what the current Step polls, one entry per descriptor
   std::size_t nextToStart_ = 0;
   std::size_t inFlight_ = 0;
 };
 
-// Runs `program` with `args` (without the program name), waits for it at most `timeoutMs`
-// milliseconds, and returns what it printed. Never reports failure other than in the result.
-CommandResult RunCommand(std::string_view program, std::initializer_list<std::string_view> args,
+// Runs `program` with `args` (without the program name) as a batch of one, waits for it at
+// most `timeoutMs` milliseconds, and returns what it printed. Never reports failure other
+// than in the result.
+CommandResult RunCommand(std::string_view program, std::span<const std::string> args,
                          int timeoutMs = kCommandTimeoutMs);
-
-// The captured standard output of RunCommand with every "\n" removed.
-std::string RunCommandOneLine(std::string_view program,
-                              std::initializer_list<std::string_view> args);
 
 }  // namespace sys

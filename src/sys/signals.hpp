@@ -18,11 +18,20 @@ inline constexpr int kTrackedTempFiles = 8;
 // The longest temporary-file path that can be tracked, terminating NUL included.
 inline constexpr std::size_t kTrackedPathCapacity = 4096;
 
+// How long a stop signal waits, in all, for the killed tools to be reaped.
+inline constexpr int kStopReapMs = 100;
+
 // Ignores SIGPIPE (write errors are ignored instead) and SIGXFSZ (a file-size limit then
 // fails the write with EFBIG). On SIGINT, SIGTERM, SIGHUP or SIGQUIT: sends SIGKILL to every
-// tracked process group, removes every tracked temporary file, restores the default action
-// and raises the signal again, so the parent sees the usual 128+n.
+// tracked process group and its leader, removes every tracked temporary file, reaps the
+// leaders (at most kStopReapMs in all), restores the default action and raises the signal
+// again, so the parent sees the usual 128+n.
 void InstallSignalHandlers();
+
+// Gives back the default action to every signal InstallSignalHandlers changed, and to no
+// other: a signal our parent left ignored stays so. Async-signal-safe, for a new tool
+// between its start and its exec.
+void DefaultChangedSignals();
 
 // The four signals the handler acts on, for blocking them around a change that must not be
 // cut in two (creating a temporary file and tracking it, starting a tool and tracking it).

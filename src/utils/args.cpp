@@ -5,7 +5,6 @@
 #include "data/data.hpp"
 #include "sys/fs.hpp"
 #include "sys/output.hpp"
-#include "sys/process.hpp"
 #include "sys/runend.hpp"
 #include "version.hpp"
 
@@ -88,6 +87,6 @@ void Initargs(int argc, char** argv) {
   }
 }
 
-std::string Gethn() { return sys::RunCommandOneLine("whoami", {}); }
+std::string Gethn() { return data::GetUsername(); }
 
 }  // namespace utils

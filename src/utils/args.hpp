@@ -59,7 +59,7 @@ void Init();
 // to standard error and ends the run with kUsageExitStatus (sys::RunEnd).
 void Initargs(int argc, char** argv);
 
-// The user name as `whoami` prints it, with every "\n" removed; empty when it can't run.
+// The user name as `whoami` prints it (data::GetUsername); empty when it can't run.
 std::string Gethn();
 
 }  // namespace utils

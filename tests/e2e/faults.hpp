@@ -16,6 +16,7 @@
 
 #include "folder.hpp"
 #include "harness.hpp"
+#include "support/process_state.hpp"
 
 // What the fault-injection tests share: the configuration files as a fresh account gets them,
 // a configuration of the user's own, timed runs, and the check that a run left the user's
@@ -45,7 +46,7 @@ inline constexpr std::chrono::seconds kPromptly{8};
 
 // The time limit on one tool, and what a run may take beyond the limits it waits out.
 inline constexpr std::chrono::seconds kToolLimit{3};
-inline constexpr std::chrono::seconds kSlack{4};
+inline constexpr std::chrono::milliseconds kSlack{800};
 
 struct Timed {
   e2e::Result result;
@@ -116,18 +117,6 @@ inline e2e::Run ConfiguredRun(std::string layout) {
 }
 
 // Waits up to two seconds for `pid` to have ended (gone, or dead and waiting to be reaped).
-inline bool Ended(pid_t pid) {
-  for (int i = 0; i < 200; ++i) {
-    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
-    std::optional<std::string> stat = e2e::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    std::size_t name = stat ? stat->rfind(") ") : std::string::npos;
-    if (name != std::string::npos && name + 2 < stat->size()) {
-      char state = (*stat)[name + 2];
-      if (state == 'Z' || state == 'X') return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
+using testsupport::Ended;
 
 }  // namespace faults

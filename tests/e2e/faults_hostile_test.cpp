@@ -5,6 +5,8 @@
 // that are pipes. Each run ends promptly, within its memory bound, and leaves nothing behind.
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -38,6 +40,7 @@ struct FloodCase {
   std::vector<std::string> args;
   std::string layout;
   std::map<std::string, std::string> tools;
+  std::size_t toolValues = 0;  // lines showing a tool's megabyte of output
 };
 
 void PrintTo(const FloodCase& c, std::ostream* stream) { *stream << c.name; }
@@ -48,15 +51,33 @@ FloodCase FileFlood(const char* name, const char* arrange, std::string args) {
 }
 
 // Fake tools, the layout asking for their values.
-FloodCase ToolFlood(const char* name, std::string layout, std::map<std::string, std::string> tools) {
-  return {name, "true", {"--noascii"}, std::move(layout), std::move(tools)};
+FloodCase ToolFlood(const char* name, std::string layout, std::map<std::string, std::string> tools,
+                    std::size_t toolValues = 0) {
+  return {name, "true", {"--noascii"}, std::move(layout), std::move(tools), toolValues};
 }
 
 class FloodTest : public HostileTest, public ::testing::WithParamInterface<FloodCase> {};
 
-// The program's own peak (with the tools it waited for) goes to HOME/.peak.
+// The program's own peak (with the tools it waited for) and wall time go to HOME/.peak, once
+// `arrange` has made the fixtures: their making is not timed.
 std::string Measured(const std::string& arrange) {
   return "cd \"$HOME\" && " + arrange + " && exec '" GLIMMERPAW_PEAK "' \"$HOME/.peak\" \"$0\" \"$@\"";
+}
+
+// What Measured wrote: the peak in KiB and the run's own time.
+struct Measurement {
+  long peakKiB = -1;
+  std::chrono::milliseconds elapsed{-1};
+};
+
+std::optional<Measurement> ReadMeasurement(const e2e::Result& result) {
+  std::optional<std::string> text = result.ReadHome(".peak");
+  if (!text) return std::nullopt;
+  Measurement m;
+  long long ms = -1;
+  if (std::sscanf(text->c_str(), "%ld %lld", &m.peakKiB, &ms) != 2) return std::nullopt;
+  m.elapsed = std::chrono::milliseconds(ms);
+  return m;
 }
 
 TEST_P(FloodTest, EndsPromptlyWithinItsMemoryBound) {
@@ -67,13 +88,13 @@ TEST_P(FloodTest, EndsPromptlyWithinItsMemoryBound) {
   faults::Timed timed = faults::TimedShell(run, Measured(c.arrange));
   const e2e::Result& result = timed.result;
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_LT(timed.elapsed, faults::kPromptly);
+  std::optional<Measurement> measured = ReadMeasurement(result);
+  ASSERT_TRUE(measured.has_value()) << result;
+  EXPECT_LT(measured->elapsed, faults::kPromptly);
   // Every line is at most a megabyte of text and its capped padding.
   std::size_t lines = static_cast<std::size_t>(std::count(result.out.begin(), result.out.end(), '\n'));
-  EXPECT_LE(result.out.size(), 2 * kMiB + (lines + 1) * 4200) << lines << " lines";
-  std::optional<std::string> peak = result.ReadHome(".peak");
-  ASSERT_TRUE(peak.has_value());
-  long kib = std::stol(*peak);
+  EXPECT_LE(result.out.size(), (2 + c.toolValues) * kMiB + (lines + 1) * 4200) << lines << " lines";
+  long kib = measured->peakKiB;
   RecordProperty("peak_kib", std::to_string(kib));
   // Under the sanitizers their own shadow memory dwarfs the program's: there the run is held to
   // its time and output only, and the bound is checked by every other build.
@@ -123,6 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
         ToolFlood("ToolsPrintingBlanks",
                   "infoln red GPU\ninfoln red username\ninfoln red wm",
                   {{"lspci", "exec yes ' '"}, {"whoami", "exec yes ' '"}, {"wmctrl", "exec yes ' '"}}),
+        // Nine values of a megabyte each, eight tools in flight holding theirs at once.
+        ToolFlood("NineToolsPrintingLetters",
+                  "infoln red|nouwu username\ninfoln red|nouwu wm\ninfoln red|nouwu username\n"
+                  "infoln red|nouwu wm\ninfoln red|nouwu username\ninfoln red|nouwu wm\n"
+                  "infoln red|nouwu username\ninfoln red|nouwu wm\ninfoln red|nouwu username",
+                  {{"whoami", "yes o | tr -d '\\n'"},
+                   {"wmctrl", "printf 'Name: '; yes o | tr -d '\\n'"}}, 9),
         ToolFlood("LspciPrintingAdaptersWithoutEnd", "infoln red GPU",
                   {{"lspci", "exec yes '00:02.0 VGA compatible controller: A (rev 1)'"}})),
     [](const auto& info) { return std::string(info.param.name); });
@@ -134,12 +162,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HostileTest, LineFeedFloodsRunUnderAnAddressSpaceLimit) {
   e2e::Run run = faults::ConfiguredRun("");
   run.args = {"--ascii=@HOME@/logo"};
-  std::string script = std::string("cd \"$HOME\" && ") + kFiftyMegabytesOfLineFeeds +
-                       " > logo && cp logo .config/glimmerpaw/conf && cp logo .config/glimmerpaw/colors"
-                       " && ulimit -v 65536 && exec \"$0\" \"$@\"";
+  std::string script = Measured(std::string(kFiftyMegabytesOfLineFeeds) +
+                                " > logo && cp logo .config/glimmerpaw/conf && cp logo "
+                                ".config/glimmerpaw/colors && ulimit -v 65536");
   faults::Timed timed = faults::TimedShell(run, script);
   EXPECT_EQ(timed.result.status, 0) << timed.result.err;
-  EXPECT_LT(timed.elapsed, faults::kPromptly);
+  std::optional<Measurement> measured = ReadMeasurement(timed.result);
+  ASSERT_TRUE(measured.has_value()) << timed.result;
+  EXPECT_LT(measured->elapsed, faults::kPromptly);
   // The first megabyte of the logo: 1,048,576 line feeds, so one more line, each a cell of 2.
   EXPECT_EQ(timed.result.out.size(), (kMiB + 1) * 3);
 }

@@ -131,6 +131,40 @@ TEST_F(ToolsTest, StopSignalsKillTheToolsBeingWaitedOn) {
   }
 }
 
+// SIGKILL leaves the banner no moment to clean up: its tools die with it all the same.
+TEST_F(ToolsTest, SigkillOfTheBannerLeavesNoToolRunning) {
+  e2e::Run run = faults::ConfiguredRun("infoln red wm\ninfoln red username");
+  run.tools["wmctrl"] = "echo $$ > \"$HOME/tool.pid\"; exec sleep 60";
+  run.tools["whoami"] = "echo $$ > \"$HOME/child.pid\"; exec sleep 60";
+  std::string script =
+      "\"$0\" \"$@\" & pid=$!\n"
+      "while [ ! -s \"$HOME/tool.pid\" ] || [ ! -s \"$HOME/child.pid\" ]; do sleep 0.05; done\n"
+      "kill -KILL $pid; wait $pid; echo \"status=$?\" >&2";
+  faults::Timed timed = faults::TimedShell(run, script);
+  // sh may name the signal on a line of its own before the status.
+  EXPECT_THAT(timed.result.err, ::testing::EndsWith("status=137\n")) << timed.result;
+  std::vector<pid_t> pids = RecordedPids(timed.result);
+  ASSERT_EQ(pids.size(), 2u) << timed.result;
+  for (pid_t pid : pids) {
+    EXPECT_TRUE(faults::Ended(pid)) << pid << " outlived the banner";
+    if (!testsupport::HasEnded(pid)) ::kill(pid, SIGKILL);
+  }
+}
+
+// The banner's standard input is a pipe whose writer stays: a tool reading its own standard
+// input gets the null device's end of file at once, not that pipe.
+TEST_F(ToolsTest, ALivePipeOnOurStandardInputIsNotTheTools) {
+  e2e::Run run = faults::ConfiguredRun("infoln red|nouwu wm");
+  run.tools["wmctrl"] = "cat > /dev/null; echo 'Name: readerwm'";
+  // A FIFO kept open by a writer that neither writes more nor holds the run's own output.
+  faults::Timed timed = faults::TimedShell(
+      run, "cd \"$HOME\" && mkfifo in || exit 1\n"
+           "{ echo ours; exec sleep 5; } > in 2>/dev/null &\n"
+           "exec \"$0\" \"$@\" < in");
+  EXPECT_EQ(timed.result.out, NoLogoLine(kUserRed, "readerwm")) << timed.result;
+  EXPECT_LT(timed.elapsed, faults::kToolLimit) << "the tool waited on our standard input";
+}
+
 // Without PATH, or with an empty one, no tool is found: the values are empty.
 TEST_F(ToolsTest, NoPathFindsNoTool) {
   struct Case {
@@ -148,6 +182,75 @@ TEST_F(ToolsTest, NoPathFindsNoTool) {
     EXPECT_EQ(result.status, 0) << c.name << result;
     EXPECT_EQ(result.out, NoLogoLine(kUserRed, "") + NoLogoLine(kUserRed, "")) << c.name;
     EXPECT_TRUE(result.calls.empty()) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using faults::kUserRed;
+using faults::NoLogoLine;
+
+class DescriptorLimitTest : public e2e::SandboxTest {};
+
+// Every tool keyword between lines that read files, under descriptor limits from 4 (one
+// free beside the standard three, and beside any the test's runner passes down) up: the
+// banner is byte for byte the one the same lines give run one at a time under the same
+// limit. The tools are links to a program that prints a fixed text: a shell script needs a
+// dozen descriptors to run at all.
+TEST_F(DescriptorLimitTest, FewDescriptorsGiveTheBannerOfTheLinesRunOneAtATime) {
+  const std::string layout =
+      "infoln red|nouwu username\ninfoln red|nouwu memoryAll\ninfoln red|nouwu hostname\n"
+      "infoln red|nouwu kernelname\ninfoln red|nouwu GPU\ninfoln red|nouwu distro\n"
+      "infoln red|nouwu wm\ninfoln red|nouwu shell\ninfoln red|nouwu memoryUsed\n"
+      "infoln red|nouwu uptime\n";
+  e2e::Run run = faults::ConfiguredRun(layout);
+  run.homeFiles["layout"] = layout;
+  run.env["SAY_whoami"] = std::string(e2e::kUser) + "\n";
+  run.env["SAY_lspci"] = "00:02.0 VGA compatible controller: " + std::string(e2e::kGpu) + " (rev 1)\n";
+  run.env["SAY_wmctrl"] = "Name: " + std::string(e2e::kWindowManager) + "\n";
+  run.env["SAY_fakesh"] = "fakesh, version 5.2.15(1)-release\n";
+  run.env["SHELL"] = "@HOME@/bin/fakesh";
+  run.timeout = std::chrono::seconds(60);
+  const std::vector<int> limits = {4, 5, 6, 7, 8, 10, 16};
+  std::string script =
+      "cd \"$HOME\"; program=$0; mkdir bin\n"
+      "for tool in whoami lspci wmctrl fakesh; do ln -s '" GLIMMERPAW_SAY "' bin/$tool; done\n"
+      "PATH=$HOME/bin:$PATH\n"
+      // Whatever the test's own runner passes down stays open: the limit counts from there.
+      "inherited=$(( $(ls /proc/self/fd | wc -l) - 4 ))\n"
+      "limited() { ( ulimit -n $((n + inherited)) && exec \"$@\" ); }\n"
+      "for n in";
+  for (int n : limits) script += " " + std::to_string(n);
+  script +=
+      "; do\n"
+      "  cp layout .config/glimmerpaw/conf\n"
+      "  limited \"$program\" \"$@\" > together.$n 2>&1\n"
+      "  : > alone.$n; i=1\n"
+      "  while line=$(sed -n \"${i}p\" layout) && [ -n \"$line\" ]; do\n"
+      "    printf '%s\\n' \"$line\" > .config/glimmerpaw/conf\n"
+      "    limited \"$program\" \"$@\" >> alone.$n 2>&1\n"
+      "    i=$((i + 1))\n"
+      "  done\n"
+      "done";
+  faults::Timed timed = faults::TimedShell(run, script);
+  ASSERT_EQ(timed.result.status, 0) << timed.result;
+  for (int n : limits) {
+    std::optional<std::string> together = timed.result.ReadHome("together." + std::to_string(n));
+    std::optional<std::string> alone = timed.result.ReadHome("alone." + std::to_string(n));
+    ASSERT_TRUE(together && alone) << n;
+    EXPECT_EQ(*together, *alone) << "limit " << n;
+  }
+  // Not empty shells: from two descriptors to spare on, every value is there.
+  std::string full = NoLogoLine(kUserRed, e2e::kUser) + NoLogoLine(kUserRed, e2e::kMemoryTotal) +
+                     NoLogoLine(kUserRed, e2e::kHost) + NoLogoLine(kUserRed, e2e::KernelName()) +
+                     NoLogoLine(kUserRed, e2e::kGpu) + NoLogoLine(kUserRed, e2e::kPrettyName) +
+                     NoLogoLine(kUserRed, e2e::kWindowManager) +
+                     NoLogoLine(kUserRed, "fakesh 5.2.15") +
+                     NoLogoLine(kUserRed, e2e::kMemoryUsed) + NoLogoLine(kUserRed, e2e::kUptime);
+  for (int n : {5, 6, 16}) {
+    EXPECT_EQ(timed.result.ReadHome("together." + std::to_string(n)), full) << "limit " << n;
   }
 }
 

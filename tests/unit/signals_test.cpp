@@ -3,48 +3,37 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "support/process_state.hpp"
 #include "support/temp_dir.hpp"
+#include "sys/process.hpp"
 
 namespace {
 
-// True once `pid` has ended (gone, or a zombie waiting for its new parent to reap it).
-bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
-bool EndsWithin(pid_t pid, std::chrono::seconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (Ended(pid)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return Ended(pid);
-}
+using testsupport::Ended;
+using testsupport::HasEnded;
 
 struct StoppedRun {
   int status = 0;
   pid_t tool = -1;
 };
 
-// A child that tracks a tool in its own process group and the temporary file `temp`, then
-// is sent `signal` while it waits.
-StoppedRun StopWhileWaiting(int signal, const std::string& temp) {
+// A child that tracks a tool in its own process group (or one whose leader went back to the
+// child's group: `leaderLeft`) and the temporary file `temp`, then is sent `signal` while it
+// waits.
+StoppedRun StopWhileWaiting(int signal, const std::string& temp, bool leaderLeft = false) {
   int ready[2];
   if (pipe(ready) != 0) return {};
   pid_t child = fork();
@@ -56,11 +45,11 @@ StoppedRun StopWhileWaiting(int signal, const std::string& temp) {
       sys::StopSignalsBlocked blocked;
       tool = fork();
       if (tool == 0) {
-        setpgid(0, 0);
+        if (!leaderLeft) setpgid(0, 0);
         execl("/bin/sleep", "sleep", "300", static_cast<char*>(nullptr));
         _exit(127);
       }
-      setpgid(tool, tool);
+      if (!leaderLeft) setpgid(tool, tool);
       sys::TrackProcessGroup(tool);
       int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
       if (fd < 0) _exit(3);
@@ -80,8 +69,9 @@ StoppedRun StopWhileWaiting(int signal, const std::string& temp) {
 }
 
 TEST(StopSignals, KillTheToolsGroupRemoveTheTemporaryAndEndWithTheSignal) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    SCOPED_TRACE(strsignal(signal));
+  for (auto [signal, leaderLeft] : {std::pair{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false},
+                                    {SIGQUIT, false}, {SIGTERM, true}}) {
+    SCOPED_TRACE(std::string(strsignal(signal)) + (leaderLeft ? ", the leader out of its group" : ""));
     testsupport::TempDir dir;
     std::string temp = dir.path() + "/.conf.tmp";
     // No core file from SIGQUIT's default action.
@@ -89,16 +79,61 @@ TEST(StopSignals, KillTheToolsGroupRemoveTheTemporaryAndEndWithTheSignal) {
     rlimit saved{};
     getrlimit(RLIMIT_CORE, &saved);
     setrlimit(RLIMIT_CORE, &noCore);
-    StoppedRun run = StopWhileWaiting(signal, temp);
+    StoppedRun run = StopWhileWaiting(signal, temp, leaderLeft);
     setrlimit(RLIMIT_CORE, &saved);
     ASSERT_GT(run.tool, 0);
     ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
     EXPECT_EQ(WTERMSIG(run.status), signal);
-    EXPECT_TRUE(EndsWithin(run.tool, std::chrono::seconds(5))) << "the tool outlived the run";
-    if (!Ended(run.tool)) kill(run.tool, SIGKILL);
+    EXPECT_TRUE(Ended(run.tool, std::chrono::seconds(5))) << "the tool outlived the run";
+    if (!HasEnded(run.tool)) kill(run.tool, SIGKILL);
     struct stat st;
     EXPECT_NE(lstat(temp.c_str(), &st), 0) << "the temporary file was left behind";
   }
+}
+
+// A banner's process running a real tool batch is stopped: the tools it killed are reaped
+// before it ends, so none is left a zombie for whoever adopts it (here the test itself).
+TEST(StopSignals, TheKilledToolsAreReapedBeforeTheRunEnds) {
+  testsupport::TempDir dir;
+  std::string pidFile = dir.path() + "/pid";
+  dir.WriteScript("hang", "echo $$ >> '" + pidFile + "'; exec sleep 60\n");
+  std::string tool = dir.path() + "/hang";
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    unlink(pidFile.c_str());
+    pid_t banner = fork();
+    if (banner == 0) {
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      sys::InstallSignalHandlers();
+      sys::ToolBatch batch;
+      batch.Add(tool, {});
+      batch.Add(tool, {});
+      for (;;) pause();
+    }
+    auto lines = [&] {
+      std::string text = dir.Read("pid");
+      return std::count(text.begin(), text.end(), '\n');
+    };
+    for (int i = 0; i < 500 && lines() < 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string pids = dir.Read("pid");
+    kill(banner, signal);
+    int status = 0;
+    waitpid(banner, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    ASSERT_EQ(std::count(pids.begin(), pids.end(), '\n'), 2);
+    for (std::size_t at = 0; at < pids.size(); at = pids.find('\n', at) + 1) {
+      pid_t pid = static_cast<pid_t>(std::stol(pids.substr(at)));
+      errno = 0;
+      EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << pid << " was left unreaped";
+    }
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST(StopSignals, AnUntrackedFileAndGroupAreLeftAlone) {

@@ -30,8 +30,9 @@ install:
 	@if [ "$$(id -u)" = "$$(stat -c %u .)" ]; then $(MAKE) --no-print-directory build; fi
 	@./scripts/install $(PREFIX)
 
+# Removes what the installations under PREFIX put there (see scripts/install).
 uninstall:
-	@./scripts/install --uninstall
+	@./scripts/install --uninstall $(PREFIX)
 
 # The .deb in build/release: the same bytes for the same commit (see scripts/build-package).
 package: deps

@@ -46,12 +46,4 @@ glimmerpaw_gzip(${GLIMMERPAW_DOCS_BINARY_DIR}/changelog ${GLIMMERPAW_DOCS_BINARY
 add_custom_target(glimmerpaw_changelog ALL DEPENDS ${GLIMMERPAW_DOCS_BINARY_DIR}/changelog.gz)
 install(FILES ${GLIMMERPAW_DOCS_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The program is a static PIE, which lintian takes for a shared library without its
-# prerequisites; the override and why are in docs/lintian-overrides.
-install(CODE "if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/lintian/overrides\" TYPE FILE
-       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
-       RENAME glimmerpaw FILES [[${PROJECT_SOURCE_DIR}/docs/lintian-overrides]])
-endif()")
-
 include(CPack)

@@ -2,7 +2,7 @@
 PREFIX ?= /usr/local
 CMAKE ?= cmake
 
-.PHONY: all build run test install uninstall package bench clean deps test-deps
+.PHONY: all build run test install uninstall package dist bench clean deps test-deps
 
 all: build
 
@@ -38,6 +38,10 @@ uninstall:
 package: deps
 	@./scripts/install-deps --package
 	@./scripts/build-package
+
+# build/glimmerpaw-VERSION.tar.gz of the commit, and its .sha256 (see scripts/dist).
+dist:
+	@./scripts/dist
 
 bench: build
 	./bench/run.sh

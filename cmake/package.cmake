@@ -28,11 +28,11 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wmctrl)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS pciutils)
 
 # A native package keeps its changelog as changelog.gz beside the copyright file. Its date is
-# that of the last commit (or SOURCE_DATE_EPOCH when set), so one commit always gives the
-# same bytes; scripts/build-package dates the package's files the same way.
+# that of the last commit (or SOURCE_DATE_EPOCH when set; scripts/source-date, which also
+# knows it in a release tarball), so one commit always gives the same bytes;
+# scripts/build-package dates the package's files the same way.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git log -1 --format=%ct
-                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/source-date
                   OUTPUT_VARIABLE glimmerpaw_commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE glimmerpaw_git_status ERROR_QUIET)
   if(glimmerpaw_git_status EQUAL 0 AND glimmerpaw_commit_time MATCHES "^[0-9]+$")

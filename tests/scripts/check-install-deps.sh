@@ -77,6 +77,10 @@ check "without dpkg, the library missing: says so and stops" plain 1000 "" "" ""
     "utf8proc and its development files"
 check "without dpkg, test tools missing: their tests are skipped" plain 1000 "" "libutf8proc gtest" \
     --test 0 "" "skipped: mandoc groff zsh fish unshare newuidmap"
+check "make package asks only for what builds the .deb" dpkg 1000 "$build" "" --package 1 "" \
+    $'not installed: dpkg-dev\n'
+check "the package check asks for its linters" dpkg 1000 "$build dpkg-dev" "" --package-check 1 "" \
+    "apt-get install --no-install-recommends lintian man-db file"
 check "unknown option" dpkg 1000 "$build" "" --bogus 2 "" "usage:"
 
 echo "$((total - failures)) passed, $failures failed"

@@ -44,7 +44,7 @@ install(CODE "set(glimmerpaw_completions [[${PROJECT_SOURCE_DIR}/completions]])"
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install-completions.cmake)
 
 # The README and what it links to, at the same places relative to it as in the source tree.
-install(FILES README.md docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 file(GLOB GLIMMERPAW_DOC_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
 install(FILES docs/install.md docs/reliability.md ${GLIMMERPAW_DOC_PICTURES}
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)

@@ -32,7 +32,9 @@ junit() {
 { case_xml Unit.Passes pass ''; case_xml Unit.Breaks fail 'expected 1, got 2'; } | junit >"$work/fails.xml"
 { case_xml Unit.Passes pass ''; } | junit >"$work/passes.xml"
 
-failures=0 total=0
+# shellcheck source=report.bash
+source "$(dirname "$0")/report.bash"
+total=0
 # check NAME FILE ARGS STATUS WANT...: the summary's status, and each WANT line in its output.
 check() {
     local name=$1 file=$2 args=$3 status=$4 out got want problem=""
@@ -45,13 +47,7 @@ check() {
     for want in "$@"; do
         grep -qxF -- "$want" <<<"$out" || problem+=" no line '$want';"
     done
-    if [[ -z $problem ]]; then
-        echo "ok: $name"
-    else
-        failures=$((failures + 1))
-        echo "FAIL: $name:$problem"
-        sed 's/^/  | /' <<<"$out"
-    fi
+    report "$name" "$problem" "$out"
 }
 
 reason="user 1001 does not exist in the tests' user namespace: give the user who runs them subordinate ids in /etc/subuid and /etc/subgid and install newuidmap (uidmap)"

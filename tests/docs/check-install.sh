@@ -94,7 +94,8 @@ mount --bind /usr/local/bin /usr/local/bin && mount -o remount,bind,ro /usr/loca
 out=$(uninstall /usr/local 2>&1)
 status=$?
 umount /usr/local/bin
-if [[ $status == 1 && $out == *"could not remove"*"/usr/local/bin/glimmerpaw"* ]] &&
+if [[ $status == 1 && $out == *"could not remove"*"/usr/local/bin/glimmerpaw"* &&
+      $out != *"Removed /usr/local/bin/glimmerpaw"* ]] &&
    grep -qx 'file /usr/local/bin/glimmerpaw' /usr/local/share/glimmerpaw/install-manifest; then
     echo "ok: an unremovable file fails the uninstall and stays recorded"
 else

@@ -3,7 +3,8 @@
 # folders that a private mount namespace lays over /usr/local and /etc/fish; checks where
 # each file went and its mode, that bash, zsh and fish find their completion by their
 # default search paths alone and that man finds the page without MANPATH. Installs to a
-# second prefix beside it; uninstalls each prefix on its own, without the build folder,
+# second prefix beside it, a ~/.local, where zsh and fish with the README's lines find the
+# program and its completion; uninstalls each prefix on its own, without the build folder,
 # once with a file that cannot be removed; checks that nothing is left, not even a folder
 # an installation made. Last, which completion folders an installation to /usr chooses on
 # Debian and elsewhere.
@@ -86,6 +87,29 @@ second=$scratch/user/.local
     { cat "$scratch/second.log"; fail "install to a second prefix"; }
 [[ -f $second/share/fish/vendor_completions.d/glimmerpaw.fish && -x $second/bin/glimmerpaw ]] &&
     echo "ok: installed to a second prefix" || fail "not installed to $second"
+
+# The README's lines for a ~/.local installation put the program on zsh's and fish's PATH
+# and give zsh its completion system, which Debian's zsh does not start by itself.
+readme_blocks() {
+    sed -n "/^## Installing/,/^## /{/^\`\`\`$1\$/,/^\`\`\`\$/p}" "$source/README.md" | sed '/^```/d'
+}
+zshrc=$(readme_blocks zsh) fishrc=$(readme_blocks fish)
+printf '%s\n' "$zshrc" | grep -v compinit >"$scratch/user/.zshrc"
+printf '%s\n' "$zshrc" | grep compinit >>"$scratch/user/.zshrc"
+got=$(env -i HOME="$scratch/user" PATH=/usr/bin:/bin TERM=dumb zsh -i -c \
+        'print -r -- "$(whence -p glimmerpaw) $_comps[glimmerpaw]"' 2>&1 </dev/null)
+[[ $got == "$second/bin/glimmerpaw _glimmerpaw" ]] &&
+    echo "ok: zsh with the README's lines finds the program and its completion" ||
+    fail "zsh with the README's lines (.zshrc: $(tr '\n' ';' <"$scratch/user/.zshrc")): $got"
+fishenv=(env -i HOME="$scratch/user" PATH=/usr/bin:/bin TERM=dumb)
+"${fishenv[@]}" fish -c "$fishrc" </dev/null >/dev/null 2>&1
+got=$("${fishenv[@]}" fish -c 'echo (command -s glimmerpaw) (complete -C "glimmerpaw --nouw")' 2>&1 </dev/null)
+[[ $got == "$second/bin/glimmerpaw --nouwu"* ]] &&
+    echo "ok: fish with the README's line finds the program and its completion" ||
+    fail "fish with the README's line ($fishrc): $got"
+# What the shells keep in the home goes, so that only the installation is left.
+rm -rf "$scratch/user/.zshrc" "$scratch/user"/.zcompdump* "$scratch/user/.config" \
+       "$scratch/user/.local/share/fish/fish_history"
 
 # A file that cannot be removed (here a read-only folder; for a user, root's files) makes
 # the uninstall fail loudly, and stays recorded for the one who can remove it.

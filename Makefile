@@ -2,7 +2,7 @@
 PREFIX ?= /usr/local
 CMAKE ?= cmake
 
-.PHONY: all build run test install uninstall package bench clean deps test-deps
+.PHONY: all build run test install uninstall package dist bench clean deps test-deps
 
 all: build
 
@@ -30,13 +30,18 @@ install:
 	@if [ "$$(id -u)" = "$$(stat -c %u .)" ]; then $(MAKE) --no-print-directory build; fi
 	@./scripts/install $(PREFIX)
 
+# Removes what the installations under PREFIX put there (see scripts/install).
 uninstall:
-	@./scripts/install --uninstall
+	@./scripts/install --uninstall $(PREFIX)
 
 # The .deb in build/release: the same bytes for the same commit (see scripts/build-package).
 package: deps
 	@./scripts/install-deps --package
 	@./scripts/build-package
+
+# build/glimmerpaw-VERSION.tar.gz of the commit, and its .sha256 (see scripts/dist).
+dist:
+	@./scripts/dist
 
 bench: build
 	./bench/run.sh

@@ -2,21 +2,18 @@
 # and the documentation. Included from the top-level CMakeLists.txt.
 include(GNUInstallDirs)
 
-# Directories made by the installation, whatever the umask of the one who builds.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
 # Where each shell's completion goes is chosen when installing, for the prefix installed to
 # (`cmake --install --prefix` may differ from the configured one): see
 # completion-dirs.cmake. A packager for another layout names the folders.
-set(GLIMMERPAW_ZSH_COMPLETIONS "" CACHE STRING
-    "Folder for the zsh completion (relative to the prefix, or absolute); empty chooses by the prefix")
-set(GLIMMERPAW_FISH_COMPLETIONS "" CACHE STRING
-    "Folder for the fish completion (relative to the prefix, or absolute); empty chooses by the prefix")
+foreach(shell BASH ZSH FISH)
+  string(TOLOWER ${shell} name)
+  set(GLIMMERPAW_${shell}_COMPLETIONS "" CACHE STRING
+      "Folder for the ${name} completion (relative to the prefix, or absolute); empty chooses by the prefix")
+endforeach()
 # Before anything is installed: which of the folders the installation writes to are missing,
-# so that `make uninstall` removes those it made (see install-folders.cmake).
-install(CODE "set(glimmerpaw_made_list [[${PROJECT_BINARY_DIR}/install_made_folders.txt]])
-set(glimmerpaw_folders [[${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DATADIR}/bash-completion/completions;${CMAKE_INSTALL_DOCDIR}/docs/examples]])
+# so that they get their modes and `make uninstall` removes them (see install-folders.cmake).
+install(CODE "set(glimmerpaw_folders [[${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DOCDIR}/docs/examples]])
+set(glimmerpaw_bash_dir [[${GLIMMERPAW_BASH_COMPLETIONS}]])
 set(glimmerpaw_zsh_dir [[${GLIMMERPAW_ZSH_COMPLETIONS}]])
 set(glimmerpaw_fish_dir [[${GLIMMERPAW_FISH_COMPLETIONS}]])")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install-folders.cmake)
@@ -42,25 +39,19 @@ add_custom_target(glimmerpaw_man ALL DEPENDS ${GLIMMERPAW_DOCS_BINARY_DIR}/glimm
 install(FILES ${GLIMMERPAW_DOCS_BINARY_DIR}/glimmerpaw.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES completions/glimmerpaw.bash
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-        RENAME glimmerpaw)
-# zsh and fish: where that shell searches for the prefix installed to.
+# Each completion where its shell searches for the prefix installed to.
 install(CODE "set(glimmerpaw_completions [[${PROJECT_SOURCE_DIR}/completions]])")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install-completions.cmake)
 
 # The README and what it links to, at the same places relative to it as in the source tree.
-install(FILES README.md docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 file(GLOB GLIMMERPAW_DOC_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
 install(FILES docs/install.md docs/reliability.md ${GLIMMERPAW_DOC_PICTURES}
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY docs/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/examples)
 
-# Removes what the last installation from this build folder installed, as listed in its
-# install_manifest.txt.
+# `make uninstall`'s removal, also as a target of the build folder, for its prefix.
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
-          -DMADE=${PROJECT_BINARY_DIR}/install_made_folders.txt
-          -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
-  COMMENT "Removing the installed files"
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/install --uninstall ${CMAKE_INSTALL_PREFIX}
+  COMMENT "Removing what was installed under ${CMAKE_INSTALL_PREFIX}"
   VERBATIM)

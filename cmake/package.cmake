@@ -28,11 +28,11 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wmctrl)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS pciutils)
 
 # A native package keeps its changelog as changelog.gz beside the copyright file. Its date is
-# that of the last commit (or SOURCE_DATE_EPOCH when set), so one commit always gives the
-# same bytes; scripts/build-package dates the package's files the same way.
+# that of the last commit (or SOURCE_DATE_EPOCH when set; scripts/source-date, which also
+# knows it in a release tarball), so one commit always gives the same bytes;
+# scripts/build-package dates the package's files the same way.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git log -1 --format=%ct
-                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/source-date
                   OUTPUT_VARIABLE glimmerpaw_commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE glimmerpaw_git_status ERROR_QUIET)
   if(glimmerpaw_git_status EQUAL 0 AND glimmerpaw_commit_time MATCHES "^[0-9]+$")
@@ -45,13 +45,5 @@ configure_file(${PROJECT_SOURCE_DIR}/docs/changelog.in ${GLIMMERPAW_DOCS_BINARY_
 glimmerpaw_gzip(${GLIMMERPAW_DOCS_BINARY_DIR}/changelog ${GLIMMERPAW_DOCS_BINARY_DIR}/changelog.gz)
 add_custom_target(glimmerpaw_changelog ALL DEPENDS ${GLIMMERPAW_DOCS_BINARY_DIR}/changelog.gz)
 install(FILES ${GLIMMERPAW_DOCS_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-# The program is a static PIE, which lintian takes for a shared library without its
-# prerequisites; the override and why are in docs/lintian-overrides.
-install(CODE "if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/lintian/overrides\" TYPE FILE
-       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
-       RENAME glimmerpaw FILES [[${PROJECT_SOURCE_DIR}/docs/lintian-overrides]])
-endif()")
 
 include(CPack)

@@ -28,9 +28,11 @@ zorin'
 options='--16color --ascii --distro --help --noascii --nocolor --nocolorconf
 --noconf --nouwu --usepng --version'
 
-# A folder with files for --ascii= to find, and one that must not be offered.
+# A folder with files for --ascii= to find, and one that must not be offered; and a home
+# of the test's own, as fish writes its history and settings into the home it runs in.
 fixture=$(mktemp -d) || exit 1
-trap 'rm -rf -- "$fixture"' EXIT
+home=$(mktemp -d) || exit 1
+trap 'rm -rf -- "$fixture" "$home"' EXIT
 touch "$fixture/logo-one.txt" "$fixture/logo-two.txt" "$fixture/other.txt"
 cd "$fixture" || exit 1
 
@@ -42,7 +44,8 @@ candidates() {
         # fish loads a completion file only for a command that exists. Its
         # default search path comes from its own start-up file, which
         # --no-config leaves out.
-        fish) fish "${fish_config[@]}" -c 'function glimmerpaw; end
+        fish) HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+              XDG_CACHE_HOME=$home/.cache fish "${fish_config[@]}" -c 'function glimmerpaw; end
                    test $argv[1] != - && set fish_complete_path $argv[1] $fish_complete_path
                    complete -C $argv[2]' "$dir" "$1" ;;
     esac

@@ -31,7 +31,9 @@ fake "$work/plain" pkg-config 'for l in $FAKE_LIBRARIES; do [ "$l" = "$2" ] && e
 build="cmake ninja-build g++ make pkg-config libutf8proc-dev"
 tests="libgtest-dev iproute2 util-linux uidmap mandoc groff-base zsh fish bash-completion"
 
-failures=0 total=0
+# shellcheck source=report.bash
+source "$(dirname "$0")/report.bash"
+total=0
 # check NAME PATHDIR UID INSTALLED LIBRARIES ARGS STATUS CALLS WANT-IN-OUTPUT...: runs the
 # script and compares its status, the fakes' calls (apt-get and sudo only, as one text) and
 # that each WANT text appears in what it printed.
@@ -54,13 +56,7 @@ check() {
     for want in "$@"; do
         [[ $out == *"$want"* ]] || problem+=" no '$want' in the output;"
     done
-    if [[ -z $problem ]]; then
-        echo "ok: $name"
-    else
-        failures=$((failures + 1))
-        echo "FAIL: $name:$problem"
-        echo "$out" | sed 's/^/  | /'
-    fi
+    report "$name" "$problem" "$out"
 }
 
 check "nothing missing, ordinary user" dpkg 1000 "$build" "" "" 0 ""
@@ -77,6 +73,10 @@ check "without dpkg, the library missing: says so and stops" plain 1000 "" "" ""
     "utf8proc and its development files"
 check "without dpkg, test tools missing: their tests are skipped" plain 1000 "" "libutf8proc gtest" \
     --test 0 "" "skipped: mandoc groff zsh fish unshare newuidmap"
+check "make package asks only for what builds the .deb" dpkg 1000 "$build" "" --package 1 "" \
+    $'not installed: dpkg-dev\n'
+check "the package check asks for its linters" dpkg 1000 "$build dpkg-dev" "" --package-check 1 "" \
+    "apt-get install --no-install-recommends lintian man-db file"
 check "unknown option" dpkg 1000 "$build" "" --bogus 2 "" "usage:"
 
 echo "$((total - failures)) passed, $failures failed"

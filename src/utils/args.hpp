@@ -44,10 +44,6 @@ inline constexpr int kUsageExitStatus = 2;
 // name padded with blanks so that every description begins in the 19th column.
 std::string HelpText();
 
-// Start-up initialisation of the package: the colour-file paths from HOME and their two
-// status queries, made before anything is created.
-void Init();
-
 // Parses the arguments (argv[0] is the program's name; an empty vector means no arguments)
 // into the run state's option flags. On an unrecognised option writes the unknown-argument
 // message to standard error and ends the run with kUsageExitStatus (sys::RunEnd).

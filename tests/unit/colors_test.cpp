@@ -14,6 +14,7 @@
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "sys/fs.hpp"
+#include "utils/configfolder.hpp"
 
 namespace {
 
@@ -123,6 +124,7 @@ class InitcolorTest : public testsupport::PrintingTest {
 
   TempDir home_;
   testsupport::ScopedEnv homeEnv_{"HOME", home_.path()};
+  testsupport::ScopedEnv xdgEnv_{"XDG_CONFIG_HOME", std::nullopt};
 };
 
 TEST_F(InitcolorTest, FreshAccountGetsFolderFileAndDefaultColors) {
@@ -214,8 +216,8 @@ TEST_F(ColorFileTest, OnlySixteenColorModeWritesItAndOnlyWhenFoundMissing) {
   const Case cases[] = {
       {"made by this run: rewritten, with or without colour output", Home::Config, false,
        Later::Nothing, true, false, "bold", utils::defaultColorText, utils::defaultColorText16},
-      {"Initcolor could not make it: made now", Home::Bare, false, Later::MakeFolders, true, true,
-       "red", std::nullopt, utils::defaultColorText16},
+      {"Initcolor could not make it: not sought by name again", Home::Bare, false,
+       Later::MakeFolders, true, true, "red", std::nullopt, std::nullopt},
       {"found at start-up: left", Home::ColorFile, false, Later::Nothing, true, true, "red",
        "red 1 2 3", "red 1 2 3"},
       {"found at start-up and removed since: not made", Home::ColorFile, false, Later::RemoveFile,
@@ -229,6 +231,7 @@ TEST_F(ColorFileTest, OnlySixteenColorModeWritesItAndOnlyWhenFoundMissing) {
     SCOPED_TRACE(std::string(c.name));
     TempDir home;
     testsupport::ScopedEnv homeEnv("HOME", home.path());
+    testsupport::ScopedEnv xdgEnv("XDG_CONFIG_HOME", std::nullopt);
     auto makeFolders = [&](bool folder) {
       ASSERT_EQ(mkdir((home.path() + "/.config").c_str(), 0777), 0);
       if (folder) {

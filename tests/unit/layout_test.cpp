@@ -14,6 +14,7 @@
 #include "support/temp_dir.hpp"
 #include "sys/output.hpp"
 #include "utils/args.hpp"
+#include "utils/configfolder.hpp"
 #include "utils/printing.hpp"
 
 namespace {
@@ -253,10 +254,16 @@ class HandleConfigTest : public LayoutTest {
     LayoutTest::SetUp();
     ASSERT_EQ(mkdir((home_.path() + "/.config").c_str(), 0755), 0);
   }
+  // The start-up queries, made once the test has laid out HOME.
+  void handleConfig() {
+    utils::Init();
+    ::handleConfig();
+  }
   std::string ConfPath() const { return home_.path() + "/.config/glimmerpaw/conf"; }
 
   TempDir home_;
   testsupport::ScopedEnv homeEnv_{"HOME", home_.path()};
+  testsupport::ScopedEnv xdgEnv_{"XDG_CONFIG_HOME", std::nullopt};
 };
 
 TEST_F(HandleConfigTest, FreshAccountGetsTheDefaultLayoutFile) {

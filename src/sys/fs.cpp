@@ -152,14 +152,15 @@ int CreateFromTemporary(int dir, const std::string& name, std::string_view conte
   return error;
 }
 
-// Written in place under a marker that holds the whole text and a final NUL, so that a later
-// run can tell the file cut short by SIGKILL (RemoveLeftovers). Both are tracked meanwhile, so
-// that a stop signal removes what was made.
+// Written in place under a marker that holds our process id, a line feed, the whole text and
+// a final NUL, so that a later run can tell the file cut short by SIGKILL (RemoveLeftovers).
+// Both are tracked meanwhile, so that a stop signal removes what was made.
 int CreateInPlace(int dir, const std::string& name, std::string_view contents) {
   std::string marker = std::string(kPartialPrefix) + name;
   int markerFd = CreateTracked(dir, marker, false);
   if (markerFd < 0) return errno;
-  std::string record(contents);
+  std::string record = DecimalText(::getpid()) + "\n";
+  record += contents;
   record += '\0';
   int error = FillAndClose(markerFd, record);
   if (error == 0) {
@@ -184,6 +185,11 @@ bool Unsupported(int error) {
          error == ENOSYS || error == EPERM || error == EMLINK || error == EXDEV;
 }
 
+// The part of `text` before the first `separator` (all of it when there is none).
+std::string_view TextUpTo(std::string_view text, char separator) {
+  return text.substr(0, text.find(separator));
+}
+
 // Seconds since the last change of `name` in `dir`, or nullopt when it is no regular file of
 // ours (links are not followed).
 std::optional<std::int64_t> AgeOfRegularFile(int dir, const char* name, std::int64_t now) {
@@ -194,10 +200,8 @@ std::optional<std::int64_t> AgeOfRegularFile(int dir, const char* name, std::int
   return now - static_cast<std::int64_t>(st.st_mtime);
 }
 
-// True when the process whose id a temporary's name carries no longer runs.
-bool MakerIsGone(std::string_view temp) {
-  temp.remove_prefix(kTempPrefix.size());
-  std::string_view digits = temp.substr(0, temp.find('-'));
+// True when the process whose decimal id `digits` are no longer runs.
+bool MakerIsGone(std::string_view digits) {
   if (digits.empty() || digits.size() > 9 ||
       !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return false;
@@ -207,20 +211,23 @@ bool MakerIsGone(std::string_view temp) {
 }
 
 // A marker's file is removed when its bytes are a proper beginning of the text the marker
-// records; a marker without its final NUL was itself cut short, before the file was made.
+// records; a marker without its final NUL was itself cut short, before the file was made. A
+// marker whose file is not there yet is kept while its maker may still make it.
 void SettleMarker(int dir, const std::string& marker, std::string_view name, std::int64_t now) {
-  FileContents record = ReadWholeFileAt(dir, marker, {kMaxFileBytes + 1, 0});
+  FileContents record = ReadWholeFileAt(dir, marker, {kMaxFileBytes + 64, 0});
   std::string file(name);
-  if (record.error == 0 && !record.data.empty() && record.data.back() == '\0') {
-    std::string_view text(record.data.data(), record.data.size() - 1);
+  std::string_view data = record.data;
+  if (record.error == 0 && data.ends_with('\0') && data.find('\n') != std::string_view::npos) {
+    std::string_view maker = TextUpTo(data, '\n');
+    std::string_view text = data.substr(maker.size() + 1, data.size() - maker.size() - 2);
     if (AgeOfRegularFile(dir, file.c_str(), now)) {
       FileContents made = ReadWholeFileAt(dir, file, {text.size() + 1, 0});
       if (made.error == 0 && made.data.size() < text.size() && text.starts_with(made.data)) {
         ::unlinkat(dir, file.c_str(), 0);
       }
     } else if (std::optional<std::int64_t> age = AgeOfRegularFile(dir, marker.c_str(), now);
-               age && *age < kStaleSeconds) {
-      return;  // a live run may be about to make the file
+               age && *age < kStaleSeconds && !MakerIsGone(maker)) {
+      return;
     }
   }
   ::unlinkat(dir, marker.c_str(), 0);
@@ -377,7 +384,8 @@ void RemoveLeftovers(int dir) {
     if (name.starts_with(kPartialPrefix)) {
       SettleMarker(dir, name, std::string_view(name).substr(kPartialPrefix.size()), now);
     } else if (std::optional<std::int64_t> age = AgeOfRegularFile(dir, name.c_str(), now);
-               age && (*age >= kStaleSeconds || MakerIsGone(name))) {
+               age && (*age >= kStaleSeconds ||
+                       MakerIsGone(TextUpTo(std::string_view(name).substr(kTempPrefix.size()), '-')))) {
       ::unlinkat(dir, name.c_str(), 0);
     }
   }

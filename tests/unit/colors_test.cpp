@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/dir_entries.hpp"
 #include "support/printing_fixture.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -262,6 +264,46 @@ TEST_F(ColorFileTest, OnlySixteenColorModeWritesItAndOnlyWhenFoundMissing) {
     utils::CutePrint("y", "red");
     EXPECT_EQ(contents(), "later 1 2 3");
   }
+}
+
+// The folder is swapped for a link to another folder after start-up: the 16-colour rewrite
+// still goes to the folder the run opened, and the other folder's colour file is untouched.
+TEST_F(InitcolorTest, SixteenColorRewriteNeverFollowsAFolderSwappedForALink) {
+  MakeConfig();
+  TempDir elsewhere;
+  elsewhere.Write("colors", "theirs 1 2 3");
+  utils::Init();
+  utils::Initcolor();  // makes the folder and the colour file
+  ASSERT_TRUE(utils::colorFileCreated);
+  const std::string folder = home_.path() + "/.config/glimmerpaw";
+  ASSERT_EQ(rename(folder.c_str(), (folder + ".moved").c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.path().c_str(), folder.c_str()), 0);
+  utils::colorold = true;
+  utils::CutePrint("x", "red");
+  EXPECT_EQ(elsewhere.Read("colors"), "theirs 1 2 3");
+  EXPECT_EQ(home_.Read(".config/glimmerpaw.moved/colors"), utils::defaultColorText16);
+}
+
+// XDG_CONFIG_HOME moves the folder; the old one serves while the new one does not exist.
+TEST_F(InitcolorTest, XdgConfigHomeChoosesTheFolderAndTheOldOneServesUntilItExists) {
+  MakeConfig();
+  MakeFolder();
+  home_.Write(".config/glimmerpaw/colors", "old 1 2 3");
+  TempDir xdg;
+  testsupport::ScopedEnv xdgEnv("XDG_CONFIG_HOME", xdg.path());
+  utils::Init();
+  utils::Initcolor();
+  EXPECT_EQ(utils::folderconf, home_.path() + "/.config/glimmerpaw");
+  EXPECT_TRUE(utils::colors.Find("old").has_value());
+  EXPECT_EQ(testsupport::Entries(xdg.path()), std::set<std::string>{});
+
+  ASSERT_EQ(mkdir((xdg.path() + "/glimmerpaw").c_str(), 0755), 0);
+  utils::ResetRunState();
+  utils::Init();
+  utils::Initcolor();
+  EXPECT_EQ(utils::folderconf, xdg.path() + "/glimmerpaw");
+  EXPECT_EQ(xdg.Read("glimmerpaw/colors"), utils::defaultColorText);
+  EXPECT_EQ(ColorFile(), "old 1 2 3");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <random>
 #include <set>
 #include <string>
@@ -160,29 +161,44 @@ ssize_t SlowWrite(int fd, const void* data, std::size_t size) {
 // does first. What is left is the whole file or nothing: no temporary, marker or part.
 TEST_P(CreateOn, SigkillAtAnyMomentLeavesTheWholeFileOrNothing) {
   constexpr int kRuns = 40;
-  const std::string text(200, 'x');
+  const std::string text(100, 'x');
+  auto createInChild = [&](int folder) {
+    pid_t child = fork();
+    if (child == 0) {
+      sys::ActiveCreationCalls().write = SlowWrite;
+      sys::CreateFileWhole(folder, "conf", text);
+      _exit(0);
+    }
+    return child;
+  };
+  // How long one whole creation takes here, so that the kills spread over all of its steps.
+  long wholeUs = 0;
+  {
+    TempDir dir;
+    sys::Descriptor folder = sys::OpenFolder(AT_FDCWD, dir.path()).fd;
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = createInChild(folder.get());
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    wholeUs = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count());
+    ASSERT_EQ(dir.Read("conf"), text);
+  }
   std::mt19937 random(static_cast<unsigned>(GetParam().fileSystem) * 7919u + 17u);
-  // The creation takes about 200 pauses of 20 us and more: kills from before it starts to
-  // after it ends.
-  std::uniform_int_distribution<long> delayUs(0, 9000);
+  std::uniform_int_distribution<long> delayUs(0, wholeUs + wholeUs / 5);
   int killedMidway = 0;
   for (int run = 0; run < kRuns; ++run) {
     TempDir dir;
     sys::Descriptor folder = sys::OpenFolder(AT_FDCWD, dir.path()).fd;
     ASSERT_TRUE(folder.valid());
-    pid_t child = fork();
-    if (child == 0) {
-      sys::ActiveCreationCalls().write = SlowWrite;
-      sys::CreateFileWhole(folder.get(), "conf", text);
-      _exit(0);
-    }
+    pid_t child = createInChild(folder.get());
     timespec delay{0, delayUs(random) * 1000};
     nanosleep(&delay, nullptr);
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     if (WIFSIGNALED(status)) ++killedMidway;
-    sys::RemoveLeftovers(folder.get());
+    sys::RemoveLeftovers(folder.get());  // what the next run does first
     std::set<std::string> left = Entries(dir.path());
     if (left.empty()) continue;
     EXPECT_EQ(left, std::set<std::string>{"conf"}) << "run " << run;

@@ -162,7 +162,10 @@ TEST(RemoveLeftovers, TakesOnlyWhatAKilledRunLeft) {
   ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
   const std::string deadTemp =
       std::string(sys::kTempPrefix) + std::to_string(gone) + "-abcdefghijkl";
-  const std::string record = std::string("println red hi\n") + '\0';
+  // A marker records its maker's id, the text being written and a final NUL.
+  const std::string record = std::to_string(getpid()) + "\nprintln red hi\n" + '\0';
+  const std::string deadRecord = std::to_string(gone) + "\nprintln red hi\n" + '\0';
+
   const Case cases[] = {
       {"stale temporary", temp, "x", sys::kStaleSeconds + 5, std::nullopt, true, false},
       {"fresh temporary of a live run", temp, "x", 1, std::nullopt, false, false},
@@ -172,10 +175,12 @@ TEST(RemoveLeftovers, TakesOnlyWhatAKilledRunLeft) {
       {"file cut short in the middle", marker, record, 1, "println r", true, true},
       {"file whole", marker, record, 1, "println red hi\n", true, false},
       {"file the user's since", marker, record, 1, "println blue x\n", true, false},
-      {"marker itself cut short: the file is not ours", marker, "println re", 1, "", true, false},
+      {"marker itself cut short: the file is not ours", marker, "1\nprintln re", 1, "", true,
+       false},
       {"file never made, marker stale", marker, record, sys::kStaleSeconds + 5, std::nullopt,
        true, false},
       {"file not made yet by a live run", marker, record, 1, std::nullopt, false, false},
+      {"file never made, maker gone", marker, deadRecord, 1, std::nullopt, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

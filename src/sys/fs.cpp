@@ -306,8 +306,6 @@ CreationCalls DefaultCreationCalls() {
 
 CreationCalls& ActiveCreationCalls() { return calls; }
 
-int QueryStatus(const std::string& path) { return QueryStatusAt(AT_FDCWD, path); }
-
 int QueryStatusAt(int dir, const std::string& name) {
   struct stat st;
   return ::fstatat(dir, name.c_str(), &st, 0) == 0 ? 0 : errno;
@@ -365,19 +363,25 @@ int ReplaceFileWhole(int dir, const std::string& name, std::string_view contents
 }
 
 void RemoveLeftovers(int dir) {
+  // Read with getdents64 straight away: every run lists the folder, and a directory stream
+  // would add a status query, two fcntl calls and a 32 KiB buffer to that.
   int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listFd < 0) return;
-  DIR* list = ::fdopendir(listFd);
-  if (list == nullptr) {
-    ::close(listFd);
-    return;
-  }
   std::vector<std::string> found;
-  while (const dirent* entry = ::readdir(list)) {
-    std::string_view name = entry->d_name;
-    if (name.starts_with(kTempPrefix) || name.starts_with(kPartialPrefix)) found.emplace_back(name);
+  alignas(dirent64) char buffer[4096];
+  for (;;) {
+    ssize_t size = ::getdents64(listFd, buffer, sizeof buffer);
+    if (size <= 0) break;
+    for (ssize_t at = 0; at < size;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      std::string_view name = entry->d_name;
+      if (name.starts_with(kTempPrefix) || name.starts_with(kPartialPrefix)) {
+        found.emplace_back(name);
+      }
+      at += entry->d_reclen;
+    }
   }
-  ::closedir(list);
+  ::close(listFd);
   if (found.empty()) return;
   const std::int64_t now = static_cast<std::int64_t>(::time(nullptr));
   for (const std::string& name : found) {

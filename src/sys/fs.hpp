@@ -14,8 +14,6 @@
 // once: single-level folder creation and files that are created whole or not at all.
 namespace sys {
 
-// Result of a status query: 0 when the path exists (links followed), else the errno.
-int QueryStatus(const std::string& path);
 
 // True when a status result says the path does not exist; every other failure counts as present.
 inline bool IsMissing(int statusResult) { return statusResult == ENOENT; }
@@ -64,7 +62,8 @@ Folder OpenFolder(int dir, const std::string& name);
 // (ELOOP), a file is no folder (ENOTDIR). The error is the first failing step's errno.
 Folder MakeFolder(int dir, const std::string& name, unsigned mode = 0777);
 
-// QueryStatus for `name` relative to the folder `dir`.
+// Result of a status query of `name` relative to the folder `dir` (AT_FDCWD: the working
+// folder): 0 when it exists (links followed), else the errno.
 int QueryStatusAt(int dir, const std::string& name);
 
 // ReadWholeFile for `name` relative to the folder `dir` (links followed).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,7 +184,7 @@ TEST_F(InitcolorTest, MissingParentsLeaveNothingBehind) {
   utils::Initcolor();
   EXPECT_TRUE(utils::colors.empty());
   EXPECT_FALSE(utils::colorFileCreated);
-  EXPECT_TRUE(sys::IsMissing(sys::QueryStatus(home_.path() + "/.config")));
+  EXPECT_TRUE(sys::IsMissing(sys::QueryStatusAt(AT_FDCWD, home_.path() + "/.config")));
 }
 
 TEST_F(InitcolorTest, FileAppearingAfterTheStartupQueryIsNeverTouched) {
@@ -242,7 +243,7 @@ TEST_F(ColorFileTest, OnlySixteenColorModeWritesItAndOnlyWhenFoundMissing) {
     };
     const std::string file = home.path() + "/.config/glimmerpaw/colors";
     auto contents = [&]() -> std::optional<std::string> {
-      if (sys::IsMissing(sys::QueryStatus(file))) return std::nullopt;
+      if (sys::IsMissing(sys::QueryStatusAt(AT_FDCWD, file))) return std::nullopt;
       return home.Read(".config/glimmerpaw/colors");
     };
     if (c.home != Home::Bare) makeFolders(c.home != Home::Config);

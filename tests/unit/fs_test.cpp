@@ -35,17 +35,17 @@ TEST(PathHelpers, DirNameAndBaseName) {
   EXPECT_EQ(sys::BaseName(""), ".");
 }
 
-TEST(QueryStatus, TellsMissingFromOtherFailures) {
+TEST(QueryStatusAt, TellsMissingFromOtherFailures) {
   TempDir dir;
-  EXPECT_EQ(sys::QueryStatus(dir.path()), 0);
-  EXPECT_TRUE(sys::IsMissing(sys::QueryStatus(dir.path() + "/nope")));
+  EXPECT_EQ(sys::QueryStatusAt(AT_FDCWD, dir.path()), 0);
+  EXPECT_TRUE(sys::IsMissing(sys::QueryStatusAt(AT_FDCWD, dir.path() + "/nope")));
   dir.Write("file", "x");
   // A file where a directory is expected is ENOTDIR: present, not missing.
-  int notDir = sys::QueryStatus(dir.path() + "/file/sub");
+  int notDir = sys::QueryStatusAt(AT_FDCWD, dir.path() + "/file/sub");
   EXPECT_NE(notDir, 0);
   EXPECT_FALSE(sys::IsMissing(notDir));
   ASSERT_EQ(symlink("dangling-target", (dir.path() + "/link").c_str()), 0);
-  EXPECT_TRUE(sys::IsMissing(sys::QueryStatus(dir.path() + "/link")));
+  EXPECT_TRUE(sys::IsMissing(sys::QueryStatusAt(AT_FDCWD, dir.path() + "/link")));
 }
 
 TEST(ReadWholeFile, ReadsAProcFileWhoseStatusSaysEmpty) {

@@ -34,6 +34,10 @@ int RenameNoReplace(int dir, const char* from, const char* to) {
 
 CreationCalls calls = DefaultCreationCalls();
 
+// How many 4 KiB reads of the folder's entries RemoveLeftovers makes at most (some 2,000
+// short names).
+constexpr int kLeftoverListReads = 16;
+
 int WriteAllTo(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t n = calls.write(fd, text.data(), text.size());
@@ -63,7 +67,7 @@ std::string RandomSuffix() {
     bits = (static_cast<std::uint64_t>(::getpid()) << 32) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
            (static_cast<std::uint64_t>(now.tv_sec) << 20);
   }
-  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::string suffix;
   for (int i = 0; i < 12; ++i, bits /= kLetters.size()) suffix += kLetters[bits % kLetters.size()];
   return suffix;
@@ -214,6 +218,8 @@ bool MakerIsGone(std::string_view digits) {
 // records; a marker without its final NUL was itself cut short, before the file was made. A
 // marker whose file is not there yet is kept while its maker may still make it.
 void SettleMarker(int dir, const std::string& marker, std::string_view name, std::int64_t now) {
+  std::optional<std::int64_t> markerAge = AgeOfRegularFile(dir, marker.c_str(), now);
+  if (!markerAge) return;  // we only ever make regular files
   FileContents record = ReadWholeFileAt(dir, marker, {kMaxFileBytes + 64, 0});
   std::string file(name);
   std::string_view data = record.data;
@@ -225,8 +231,7 @@ void SettleMarker(int dir, const std::string& marker, std::string_view name, std
       if (made.error == 0 && made.data.size() < text.size() && text.starts_with(made.data)) {
         ::unlinkat(dir, file.c_str(), 0);
       }
-    } else if (std::optional<std::int64_t> age = AgeOfRegularFile(dir, marker.c_str(), now);
-               age && *age < kStaleSeconds && !MakerIsGone(maker)) {
+    } else if (*markerAge < kStaleSeconds && !MakerIsGone(maker)) {
       return;
     }
   }
@@ -364,12 +369,14 @@ int ReplaceFileWhole(int dir, const std::string& name, std::string_view contents
 
 void RemoveLeftovers(int dir) {
   // Read with getdents64 straight away: every run lists the folder, and a directory stream
-  // would add a status query, two fcntl calls and a 32 KiB buffer to that.
+  // would add a status query, two fcntl calls and a 32 KiB buffer to that. A folder of more
+  // entries than kLeftoverListReads reads hold is listed only that far, so that its size
+  // can't slow every run; the leftovers of a run are two at most.
   int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listFd < 0) return;
   std::vector<std::string> found;
   alignas(dirent64) char buffer[4096];
-  for (;;) {
+  for (int read = 0; read < kLeftoverListReads; ++read) {
     ssize_t size = ::getdents64(listFd, buffer, sizeof buffer);
     if (size <= 0) break;
     for (ssize_t at = 0; at < size;) {

@@ -49,8 +49,10 @@ TEST_F(BannerTest, DefaultBannerWithACustomLogo) {
   ASSERT_EQ(result.status, 0) << result;
   EXPECT_EQ(result.out, Expected("default-custom-logo.out", result.out)) << result;
   EXPECT_EQ(result.err, "");
-  // The "--ascii=" value asks no tool; the layout's tools start together.
-  EXPECT_THAT(result.calls,
+  // whoami runs once for the "--ascii=" value, then the layout's tools start together.
+  ASSERT_FALSE(result.calls.empty());
+  EXPECT_EQ(result.calls.front(), "whoami");
+  EXPECT_THAT(std::vector<std::string>(result.calls.begin() + 1, result.calls.end()),
               UnorderedElementsAre("whoami", "uname -n", "fakesh --version", "wmctrl -m"));
 }
 

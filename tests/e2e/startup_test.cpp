@@ -100,8 +100,7 @@ struct UnknownCase {
   const char* name;
   std::vector<std::string> args;
   std::string reported;  // the argument the message names
-  long whoamiCalls;      // "~" in --ascii= arguments parsed before the run ended
-  bool withoutHome = false;  // no home folder of any kind, so that a "~" asks whoami
+  long whoamiCalls;      // --ascii= arguments parsed before the run ended
 };
 
 void PrintTo(const UnknownCase& c, std::ostream* stream) { *stream << c.name; }
@@ -111,12 +110,6 @@ class UnknownOptionTest : public StartupTest, public ::testing::WithParamInterfa
 TEST_P(UnknownOptionTest, EndsTheRunWithTheMessageAndStatusTwo) {
   e2e::Run run;
   run.args = GetParam().args;
-  if (GetParam().withoutHome) {
-    run.user = e2e::kNobody;
-    E2E_SKIP_UNLESS_USER_EXISTS(run);
-    run.unset.insert("HOME");
-    run.files["/etc/passwd"] = "root:x:0:0:root:/root:/bin/sh\n";
-  }
   // Parsing comes first: the run must end before it would trip over the missing file.
   run.Missing("/etc/os-release");
   e2e::Result result = e2e::RunGlimmerpaw(run);
@@ -141,9 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         UnknownCase{"AfterHelp", {"--help", "--bogus"}, "--bogus", 0},
         UnknownCase{"BetweenSwitchesAndHelp", {"--nouwu", "--bogus", "--help"}, "--bogus", 0},
         UnknownCase{"OnlyTheFirstIsReported", {"--first", "--second"}, "--first", 0},
-        UnknownCase{"LaterArgumentsAreNotLookedAt", {"--bogus", "--ascii=~/x"}, "--bogus", 0,
-                    true},
-        UnknownCase{"EarlierArgumentsAreParsed", {"--ascii=~/x", "--bogus"}, "--bogus", 1, true},
+        UnknownCase{"LaterArgumentsAreNotLookedAt", {"--bogus", "--ascii=~/x"}, "--bogus", 0},
+        UnknownCase{"EarlierArgumentsAreParsed", {"--ascii=~/x", "--bogus"}, "--bogus", 1},
         UnknownCase{"BytesAsPassed", {"--\xc3\xbc x\t\"y\""}, "--\xc3\xbc x\t\"y\"", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -12,12 +12,9 @@ namespace {
 constexpr std::string_view kVersionLine = "glimmerpaw version x (idk how to implement this)\n";
 constexpr std::size_t kHelpNameWidth = 18;
 
-// "~" anywhere stands for the home folder the configuration folder is found by (HOME, else
-// the password database's); only a run without one asks for the user name, for /home/NAME.
+// "~" anywhere stands for /home/ and the own user name, whatever HOME says.
 std::string ExpandHome(std::string_view path) {
-  if (path.find('~') == std::string_view::npos) return std::string(path);
-  std::string home = data::GetHome();
-  if (home.empty()) home = "/home/" + Gethn();
+  std::string home = "/home/" + Gethn();
   std::string out;
   for (char c : path) {
     if (c == '~') {

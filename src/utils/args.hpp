@@ -16,7 +16,7 @@ struct Option {
   bool RunState::*flag;
   bool setsTo;
   std::string RunState::*value = nullptr;  // value options only
-  bool expandsHome = false;                // "~" in the value stands for the home folder
+  bool expandsHome = false;                // "~" in the value stands for /home/<user>
   std::string_view help = {};              // its help line's description; empty: not listed
 };
 

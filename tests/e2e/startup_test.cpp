@@ -171,13 +171,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, IgnoredArgumentTest,
 struct AsciiCase {
   const char* name;
   std::vector<std::string> args;
-  std::string whoami;    // body of the fake whoami
-  std::string homeLogo;  // HOME/logo.txt; empty: none
+  std::string whoami;  // body of the fake whoami
   std::map<std::string, e2e::File> files;
-  bool noHome;           // as nobody, HOME unset, nobody's home in /etc/passwd `passwdHome`
-  std::string passwdHome;  // empty: no entry for nobody
-  std::string out;       // the banner: with an empty layout, the logo column alone; without
-                         // a home, where the default layout follows, how it begins
+  std::string out;     // the banner: with an empty layout, the logo column alone
   long whoamiCalls;
 };
 
@@ -186,83 +182,55 @@ void PrintTo(const AsciiCase& c, std::ostream* stream) { *stream << c.name; }
 class AsciiOptionTest : public StartupTest, public ::testing::WithParamInterface<AsciiCase> {};
 
 TEST_P(AsciiOptionTest, LogoComesFromTheExpandedPath) {
-  const AsciiCase& c = GetParam();
   e2e::Run run;
-  run.args = c.args;
-  run.tools["whoami"] = c.whoami;
-  run.files.insert(c.files.begin(), c.files.end());
+  run.args = GetParam().args;
+  run.tools["whoami"] = GetParam().whoami;
+  run.files.insert(GetParam().files.begin(), GetParam().files.end());
   run.homeFiles[".config/glimmerpaw/conf"] = "";
-  if (!c.homeLogo.empty()) run.homeFiles["logo.txt"] = c.homeLogo;
-  if (c.noHome) {
-    run.user = e2e::kNobody;
-    E2E_SKIP_UNLESS_USER_EXISTS(run);
-    run.unset.insert("HOME");
-    run.files["/etc/passwd"] = "root:x:0:0:root:/root:/bin/sh\n" +
-                               (c.passwdHome.empty() ? std::string()
-                                                     : "nobody:x:65534:65534::" + c.passwdHome +
-                                                           ":/bin/sh\n");
-  }
+  // HOME is not /home/alice: a "~" that followed HOME would find this one.
+  run.homeFiles["logo.txt"] = "decoy in HOME\n";
   e2e::Result result = e2e::RunGlimmerpaw(run);
   EXPECT_EQ(result.status, 0) << result;
-  if (c.noHome) {
-    EXPECT_THAT(result.out, ::testing::StartsWith(c.out)) << result;
-  } else {
-    EXPECT_EQ(result.out, c.out) << result;
-  }
-  EXPECT_EQ(CallsOf(result, "whoami"), c.whoamiCalls);
+  EXPECT_EQ(result.out, GetParam().out) << result;
+  EXPECT_EQ(CallsOf(result, "whoami"), GetParam().whoamiCalls);
 }
 
-const char* const kAliceLogo = "ALICE\nLOGO!!\n";
-// A "~" that stood for /home/ and the user name would find this one.
-const std::map<std::string, e2e::File> kDecoy = {{"/home/alice/logo.txt", "decoy\n"}};
+const std::map<std::string, e2e::File> kAliceLogo = {{"/home/alice/logo.txt", "ALICE\nLOGO!!\n"}};
 // Logo lines "ALICE", "LOGO!!" and "" padded to the widest plus 2.
 const std::string kAliceBanner = "ALICE   \nLOGO!!  \n        \n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AsciiOptionTest,
     ::testing::Values(
-        AsciiCase{"TildeIsTheHomeFolder", {"--ascii=~/logo.txt"}, "echo alice", kAliceLogo,
-                  kDecoy, false, "", kAliceBanner, 0},
+        AsciiCase{"TildeIsTheUsersHomeNotHOME", {"--ascii=~/logo.txt"}, "echo alice", kAliceLogo,
+                  kAliceBanner, 1},
         AsciiCase{"AmongOtherOptions",
                   {"--nouwu", "--ascii=~/logo.txt", "--nocolor"},
                   "echo alice",
                   kAliceLogo,
-                  kDecoy,
-                  false,
-                  "",
                   kAliceBanner,
-                  0},
+                  1},
         AsciiCase{"LastOneWins",
                   {"--ascii=~/none.txt", "--ascii=~/logo.txt"},
                   "echo alice",
                   kAliceLogo,
-                  kDecoy,
-                  false,
-                  "",
                   kAliceBanner,
-                  0},
-        AsciiCase{"WithoutHomeEveryTildeIsThePasswordDatabasesHome",
+                  2},
+        AsciiCase{"EveryTildeIsReplaced",
                   {"--ascii=~/a~b"},
                   "echo alice",
-                  "",
-                  {{"/srv/h/a/srv/hb", "AB"}, {"/srv/h/.config/glimmerpaw/conf", ""}},
-                  true,
-                  "/srv/h",
+                  {{"/home/alice/a/home/aliceb", "AB"}},
                   "AB  \n",
-                  0},
-        AsciiCase{"WithoutAnyHomeAndAFailingWhoamiHomeSlash",
+                  1},
+        AsciiCase{"FailingWhoamiLeavesHomeSlash",
                   {"--ascii=~logo.txt"},
                   "exit 1",
-                  "",
                   {{"/home/logo.txt", "ROOT"}},
-                  true,
-                  "",
-                  "ROOT  ",
-                  2},  // once for "~", once for the default layout's user name
-        AsciiCase{"UnreadableFileGivesAnEmptyLogo", {"--ascii=~/none.txt"}, "echo alice", "", {},
-                  false, "", "  \n", 0},
-        AsciiCase{"WithoutTildeNoToolRuns", {"--ascii="}, "echo alice", "", {}, false, "",
-                  "  \n", 0}),
+                  "ROOT  \n",
+                  1},
+        AsciiCase{"UnreadableFileGivesAnEmptyLogo", {"--ascii=~/none.txt"}, "echo alice", {},
+                  "  \n", 1},
+        AsciiCase{"EmptyValueStillAsksForTheUser", {"--ascii="}, "echo alice", {}, "  \n", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- A normal run and the configuration folder ---------------------------------------------
@@ -490,13 +458,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Tools that hang ------------------------------------------------------------------------
 
-// The "~" of a run without any home folder asks whoami for the user's name.
 TEST_F(StartupTest, HungWhoamiIsCutOffAfterItsTimeLimit) {
   e2e::Run run;
-  run.user = e2e::kNobody;
-  E2E_SKIP_UNLESS_USER_EXISTS(run);
-  run.unset.insert("HOME");
-  run.files["/etc/passwd"] = "root:x:0:0:root:/root:/bin/sh\n";
   run.args = {"--ascii=~/logo.txt", "--help"};
   run.tools["whoami"] = "exec sleep 30";
   auto start = std::chrono::steady_clock::now();

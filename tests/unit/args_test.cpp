@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/scoped_env.hpp"
-#include "support/system_files.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tool_path.hpp"
 #include "sys/output.hpp"
@@ -95,17 +93,16 @@ TEST_F(InitargsTest, DistroValueIsTakenUnchangedAndLastWins) {
   EXPECT_FALSE(utils::Ishelp);
 }
 
-TEST_F(InitargsTest, AsciiPathExpandsEveryTildeToTheHomeFolder) {
+TEST_F(InitargsTest, AsciiPathExpandsEveryTildeToTheUsersHome) {
   testsupport::ScopedEnv home("HOME", "/somewhere/else");
-  tools_.WriteScript("whoami", "echo run >> \"" + tools_.path() + "/count\"; echo alice\n");
   struct Case {
     std::string arg;
     std::string path;
   };
   const Case cases[] = {
-      {"--ascii=~/logo.txt", "/somewhere/else/logo.txt"},
-      {"--ascii=~/a~b", "/somewhere/else/a/somewhere/elseb"},
-      {"--ascii=~bob/x", "/somewhere/elsebob/x"},
+      {"--ascii=~/logo.txt", "/home/alice/logo.txt"},
+      {"--ascii=~/a~b", "/home/alice/a/home/aliceb"},
+      {"--ascii=~bob/x", "/home/alicebob/x"},
       {"--ascii=/abs/logo", "/abs/logo"},
       {"--ascii=", ""},
   };
@@ -117,49 +114,18 @@ TEST_F(InitargsTest, AsciiPathExpandsEveryTildeToTheHomeFolder) {
     EXPECT_TRUE(utils::noascii);
     EXPECT_FALSE(utils::hascolor);
   }
-  // The home folder is known: no tool is asked for the user's name.
-  EXPECT_EQ(tools_.Read("count"), "");
 }
 
-// Without HOME, "~" is the password database's home for the user; without a usable one,
-// /home/ and the name whoami gives (or nothing after /home/ when whoami fails).
-TEST_F(InitargsTest, WithoutHomeTildeIsThePasswordDatabasesHomeElseHomeAndTheUserName) {
-  struct Case {
-    const char* name;
-    std::string passwd;
-    bool whoamiWorks;
-    std::string path;
-  };
-  const std::string uids[] = {"0", std::to_string(getuid())};
-  std::string entries;
-  for (const std::string& uid : uids) entries += "me:x:" + uid + ":0::/srv/me:/bin/sh\n";
-  const Case cases[] = {
-      {"entry", entries, true, "/srv/me/logo"},
-      {"no entry", "other:x:4242:4242::/srv/other:/bin/sh\n", true, "/home/alice/logo"},
-      {"no entry, no whoami", "", false, "/home//logo"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (!c.whoamiWorks) tools_.WriteScript("whoami", "exit 1\n");
-    testsupport::IsolatedRun run =
-        testsupport::RunWithSystemFiles({{"/etc/passwd", c.passwd}}, [&] {
-          unsetenv("HOME");
-          utils::ResetRunState();
-          Parse({"--ascii=~/logo"});
-          std::fputs(utils::asciidir.c_str(), stdout);
-          std::fflush(stdout);
-        });
-    if (!run.isolated) GTEST_SKIP() << "needs root to make a private mount namespace";
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.output, c.path);
-  }
+TEST_F(InitargsTest, TildeWithoutWhoamiBecomesBareHome) {
+  setenv("PATH", "/nonexistent", 1);
+  Parse({"--ascii=~/logo"});
+  EXPECT_EQ(utils::asciidir, "/home//logo");
 }
 
-TEST_F(InitargsTest, AsciiWithoutTildeRunsNoTool) {
+TEST_F(InitargsTest, AsciiRunsWhoamiOnceEvenWithoutTilde) {
   tools_.WriteScript("whoami", "echo run >> \"" + tools_.path() + "/count\"; echo alice\n");
-  Parse({"--ascii=/x/logo"});
-  EXPECT_EQ(utils::asciidir, "/x/logo");
-  EXPECT_EQ(tools_.Read("count"), "");
+  Parse({"--ascii="});
+  EXPECT_EQ(tools_.Read("count"), "run\n");
 }
 
 TEST_F(InitargsTest, UnknownOptionsEndTheRunWithUsageStatus) {

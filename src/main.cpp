@@ -14,6 +14,7 @@
 #include "sys/text.hpp"
 #include "utils/args.hpp"
 #include "utils/colors.hpp"
+#include "utils/configfolder.hpp"
 #include "utils/logo.hpp"
 #include "utils/segments.hpp"
 
@@ -191,13 +192,20 @@ void InterpretLayout(std::string_view layout) {
 }
 
 void handleConfig() {
-  std::string path = data::GetConfigFile();
-  std::string dir = sys::DirName(path);
-  int folder = sys::QueryStatus(dir);
-  int file = sys::QueryStatus(path);
-  if (sys::IsMissing(folder)) sys::MakeDirectory(dir);
-  if (sys::IsMissing(file)) sys::CreateFileWhole(path, defaultconfig);
-  sys::FileContents contents = sys::ReadWholeFile(path);
+  if (!utils::HasConfigFolder()) {
+    // No home folder of any kind: nothing of the user's to read, nowhere to make it.
+    InterpretLayout(defaultconfig);
+    return;
+  }
+  const std::string name(utils::kLayoutFileName);
+  int folder = utils::ConfigFolder();
+  sys::FileContents contents;
+  if (folder >= 0) {
+    if (sys::IsMissing(sys::QueryStatusAt(folder, name))) {
+      sys::CreateFileWhole(folder, name, defaultconfig);
+    }
+    contents = sys::ReadWholeFileAt(folder, name);
+  }
   InterpretLayout(utils::Defaultconf ? std::string_view(defaultconfig)
                                      : std::string_view(contents.data));
 }
@@ -214,10 +222,7 @@ void versionpage() {
   throw sys::RunEnd{0};
 }
 
-void checkforconfigfolder() {
-  std::string path = data::GetHome() + "/.config";
-  if (sys::IsMissing(sys::QueryStatus(path))) sys::MakeDirectory(path);
-}
+void checkforconfigfolder() { utils::MakeConfigParent(); }
 
 namespace {
 

@@ -16,8 +16,9 @@ void runpage();
 // run with status 0.
 void versionpage();
 
-// Creates $HOME/.config (one level, mode 0777 before the umask) when the status query says
-// it does not exist; does nothing in every other case.
+// Creates the level above the configuration folder ($HOME/.config or $XDG_CONFIG_HOME; one
+// level, mode 0777 before the umask) when start-up found it missing; does nothing in every
+// other case.
 void checkforconfigfolder();
 
 // The layout used when the layout file is missing (written into it) and under --noconf.
@@ -71,7 +72,8 @@ void handlePrint(std::string_view action, std::string_view format, std::string_v
 void InterpretLayout(std::string_view layout);
 
 // Makes sure the layout file and its folder exist (creating the file whole with the default
-// layout when missing), reads it, and interprets it (the default layout under --noconf).
+// layout when missing), reads it, and interprets it (the default layout under --noconf, and
+// when the run has no configuration folder at all).
 void handleConfig();
 
 // The whole run: start-up, options, help, folders, colours, logo, layout, end. Returns the

@@ -143,10 +143,31 @@ std::string GetShell();
 // line by line, with every "\n" removed.
 std::string ExtractVersion(std::string_view versionOutput);
 
-// The value of HOME, or empty when it is absent.
+// The home folder in the password-database text `passwdText` (lines of
+// "name:password:uid:gid:comment:home:shell") of the first entry for `uid`; empty when there
+// is none or its home is empty or relative.
+std::string PasswdHome(std::string_view passwdText, unsigned uid);
+
+// The value of HOME when it is set and not empty; else the effective user's home in
+// /etc/passwd (read directly: the program is linked statically, where the system's other
+// account sources can't be loaded); else empty.
 std::string GetHome();
 
-// GetHome() followed by "/.config/glimmerpaw/conf".
-std::string GetConfigFile();
+// Where the configuration folder is: `parent` + "/" + kConfigFolderName, unless `fallback`
+// (a parent too) names a folder that exists while that one does not.
+inline constexpr std::string_view kConfigFolderName = "glimmerpaw";
+struct ConfigLocation {
+  std::string parent;    // empty: no configuration folder at all
+  std::string fallback;  // empty: none
+  bool operator==(const ConfigLocation&) const = default;
+};
+
+// The configuration folder's location for these values of the home folder and
+// XDG_CONFIG_HOME: under an absolute XDG_CONFIG_HOME, with $HOME/.config as the fallback;
+// else under $HOME/.config; nowhere without either. Pure.
+ConfigLocation ChooseConfigLocation(std::string_view home, std::string_view xdgConfigHome);
+
+// ChooseConfigLocation for GetHome() and the environment's XDG_CONFIG_HOME.
+ConfigLocation GetConfigLocation();
 
 }  // namespace data

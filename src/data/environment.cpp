@@ -1,7 +1,10 @@
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "data/data.hpp"
 #include "sys/controls.hpp"
+#include "sys/fs.hpp"
 
 namespace data {
 namespace {
@@ -13,9 +16,11 @@ std::string EnvOrEmpty(const char* name) {
 
 }  // namespace
 
-std::string GetHome() { return EnvOrEmpty("HOME"); }
-
-std::string GetConfigFile() { return GetHome() + "/.config/glimmerpaw/conf"; }
+std::string GetHome() {
+  std::string home = EnvOrEmpty("HOME");
+  if (!home.empty()) return home;
+  return PasswdHome(sys::ReadWholeFile("/etc/passwd").data, ::geteuid());
+}
 
 std::string GetShell() { return EnvOrEmpty("SHELL"); }
 

@@ -1,5 +1,6 @@
 #include "sys/signals.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -31,6 +32,7 @@ std::atomic<pid_t> groups[kTrackedGroups];
 enum SlotState : int { kFree, kBusy, kLive };
 struct TempSlot {
   std::atomic<int> state{kFree};
+  int dir = AT_FDCWD;
   char path[kTrackedPathCapacity];
 };
 TempSlot tempFiles[kTrackedTempFiles];
@@ -71,7 +73,7 @@ extern "C" void OnStopSignal(int signal) {
     ::kill(group, SIGKILL);
   }
   for (TempSlot& slot : tempFiles) {
-    if (slot.state.load(std::memory_order_acquire) == kLive) ::unlink(slot.path);
+    if (slot.state.load(std::memory_order_acquire) == kLive) ::unlinkat(slot.dir, slot.path, 0);
   }
   ReapTrackedLeaders();
   struct sigaction action {};
@@ -161,12 +163,13 @@ void UntrackProcessGroup(pid_t group) {
   }
 }
 
-bool TrackTempFile(const char* path) {
+bool TrackTempFile(int dir, const char* path) {
   std::size_t length = std::strlen(path);
   if (length >= kTrackedPathCapacity) return false;
   for (TempSlot& slot : tempFiles) {
     int expected = kFree;
     if (!slot.state.compare_exchange_strong(expected, kBusy, std::memory_order_acq_rel)) continue;
+    slot.dir = dir;
     std::memcpy(slot.path, path, length + 1);
     slot.state.store(kLive, std::memory_order_release);
     return true;
@@ -174,10 +177,10 @@ bool TrackTempFile(const char* path) {
   return false;
 }
 
-void UntrackTempFile(const char* path) {
+void UntrackTempFile(int dir, const char* path) {
   for (TempSlot& slot : tempFiles) {
     if (slot.state.load(std::memory_order_acquire) != kLive) continue;
-    if (std::strcmp(slot.path, path) != 0) continue;
+    if (slot.dir != dir || std::strcmp(slot.path, path) != 0) continue;
     int expected = kLive;
     if (slot.state.compare_exchange_strong(expected, kBusy, std::memory_order_acq_rel)) {
       slot.state.store(kFree, std::memory_order_release);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <csignal>
@@ -56,11 +57,15 @@ bool TrackProcessGroup(pid_t group);
 // signals a group id that may already have been reused.
 void UntrackProcessGroup(pid_t group);
 
-// Adds the path of a temporary file of ours (copied); false when it is too long or every slot
-// is taken, in which case the caller should not leave the file named.
-bool TrackTempFile(const char* path);
+// Adds a temporary file of ours, `name` relative to the folder descriptor `dir` (AT_FDCWD for
+// a path; the name is copied, the descriptor must stay open while it is tracked); false when
+// the name is too long or every slot is taken, in which case the caller should not leave the
+// file named.
+bool TrackTempFile(int dir, const char* name);
+inline bool TrackTempFile(const char* path) { return TrackTempFile(AT_FDCWD, path); }
 
-// Forgets a temporary file's path (after it was renamed, linked or removed).
-void UntrackTempFile(const char* path);
+// Forgets a temporary file (after it was renamed, linked or removed).
+void UntrackTempFile(int dir, const char* name);
+inline void UntrackTempFile(const char* path) { UntrackTempFile(AT_FDCWD, path); }
 
 }  // namespace sys

@@ -56,13 +56,6 @@ std::string VersionText() {
   return text;
 }
 
-void Init() {
-  colorconf = data::GetHome() + "/.config/glimmerpaw/colors";
-  folderconf = sys::DirName(colorconf);
-  existcolorconf = sys::QueryStatus(colorconf);
-  existfolderconf = sys::QueryStatus(folderconf);
-}
-
 void Initargs(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];

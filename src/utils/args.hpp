@@ -49,10 +49,6 @@ std::string HelpText();
 // The version line: "glimmerpaw", a blank, the project's version and "\n".
 std::string VersionText();
 
-// Start-up initialisation of the package: the colour-file paths from HOME and their two
-// status queries, made before anything is created.
-void Init();
-
 // Parses the arguments (argv[0] is the program's name; an empty vector means no arguments)
 // into the run state's option flags; a NO_COLOR that is set and not empty then clears
 // hascolor as --nocolor does. On an unrecognised option writes the unknown-argument message

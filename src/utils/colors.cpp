@@ -3,6 +3,7 @@
 #include "sys/fs.hpp"
 #include "utils/args.hpp"
 #include "utils/colors.hpp"
+#include "utils/configfolder.hpp"
 
 namespace utils {
 
@@ -15,28 +16,35 @@ constexpr std::string_view defaultColorText16 =
 ColorTable parseColors(std::string_view text) { return ColorTable(std::string(text)); }
 
 void Initcolor() {
-  if (sys::IsMissing(existfolderconf)) sys::MakeDirectory(folderconf);
-  if (sys::IsMissing(existcolorconf)) {
-    colorFileCreated = sys::CreateFileWhole(colorconf, defaultColorText) == 0;
+  const std::string name(kColorFileName);
+  int folder = ConfigFolder();
+  if (folder >= 0 && sys::IsMissing(existcolorconf)) {
+    colorFileCreated = sys::CreateFileWhole(folder, name, defaultColorText) == 0;
   }
-  if (Defaultcolor) {
-    // The file's text would be thrown away unseen, so it is not read at all.
+  if (Defaultcolor || !HasConfigFolder()) {
+    // Under --nocolorconf the file's text would be thrown away unseen, so it is not read at
+    // all; a run without a configuration folder has no file of the user's to read.
     colors = parseColors(defaultColorText);
     return;
   }
-  sys::FileContents file = sys::ReadWholeFile(colorconf);
-  colors = file.error == 0 ? ColorTable(std::move(file.data)) : ColorTable();
+  sys::FileContents file;
+  if (folder >= 0) file = sys::ReadWholeFileAt(folder, name);
+  colors = folder >= 0 && file.error == 0 ? ColorTable(std::move(file.data)) : ColorTable();
 }
 
 void writeColorFile16() {
   if (!sys::IsMissing(existcolorconf) || colorFile16Done) return;
   // Every rewrite in a run would write the same bytes, so the first one is enough. Only a
   // file this run made is replaced; anything else found there now belongs to someone else.
+  // The folder is the one opened at the start, whatever its name leads to by now.
   colorFile16Done = true;
+  int folder = ConfigFolder();
+  if (folder < 0) return;
+  const std::string name(kColorFileName);
   if (colorFileCreated) {
-    sys::ReplaceFileWhole(colorconf, defaultColorText16);
+    sys::ReplaceFileWhole(folder, name, defaultColorText16);
   } else {
-    colorFileCreated = sys::CreateFileWhole(colorconf, defaultColorText16) == 0;
+    colorFileCreated = sys::CreateFileWhole(folder, name, defaultColorText16) == 0;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sys/fs.hpp"
+#include "sys/descriptor.hpp"
 #include "utils/colortable.hpp"
 #include "utils/logotext.hpp"
 
@@ -34,10 +35,16 @@ struct RunState {
   bool Ishelp = false;       // --help
   bool Isversion = false;    // --version
 
-  // Colour file and its folder, and what the status queries made at start-up found there
-  // (0 or the errno); kept for the whole run and never refreshed.
-  std::string colorconf;
+  // The configuration folder, the level above it and the colour file (all empty when the
+  // run has no configuration folder), the descriptors the run reaches the folder and, while
+  // it is still to be made, the level above through, and what the status queries made at
+  // start-up found (0 or the errno); kept for the whole run and never refreshed.
+  std::string configParent;
   std::string folderconf;
+  std::string colorconf;
+  sys::Descriptor configParentFd;
+  sys::Descriptor folderFd;
+  int existconfigparent = 0;
   int existcolorconf = 0;
   int existfolderconf = 0;
 
@@ -74,8 +81,12 @@ inline bool& colorold = runState.colorold;
 inline bool& Ishelp = runState.Ishelp;
 inline bool& Isversion = runState.Isversion;
 
-inline std::string& colorconf = runState.colorconf;
+inline std::string& configParent = runState.configParent;
 inline std::string& folderconf = runState.folderconf;
+inline std::string& colorconf = runState.colorconf;
+inline sys::Descriptor& configParentFd = runState.configParentFd;
+inline sys::Descriptor& folderFd = runState.folderFd;
+inline int& existconfigparent = runState.existconfigparent;
 inline int& existcolorconf = runState.existcolorconf;
 inline int& existfolderconf = runState.existfolderconf;
 

@@ -241,6 +241,32 @@ INSTANTIATE_TEST_SUITE_P(
                     "ln -s /dev/zero .config/glimmerpaw/colors", kUnstyledHi, kRedUnknown}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- The folder swapped for a link while the run goes on --------------------------------
+
+class SwappedFolderTest : public e2e::SandboxTest {};
+
+// The first line's tool swaps the folder for a link to another folder before the line's
+// segment is styled, which is when the 16-colour mode rewrites the colour file this run made.
+// The rewrite goes to the folder the run opened; the other folder's colour file is untouched.
+TEST_F(SwappedFolderTest, SixteenColorRewriteStaysInTheFolderOpenedAtTheStart) {
+  e2e::Run run;
+  run.args = {"--noascii", "--16color", "--nouwu"};
+  run.homeFiles[kConf] = "infoln red username";
+  run.homeFiles["elsewhere/colors"] = "theirs 1 2 3";
+  run.tools["whoami"] =
+      "cd \"$HOME/.config\" && mv glimmerpaw moved && ln -s \"$HOME/elsewhere\" glimmerpaw && "
+      "echo tester";
+  e2e::Result result = e2e::RunGlimmerpaw(run);
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_THAT(result.out, ::testing::HasSubstr("tester")) << result;
+  ASSERT_TRUE(result.StatHome(".config/moved").has_value()) << "the tool did not swap the folder";
+  EXPECT_EQ(result.StatHome(".config/glimmerpaw")->kind, e2e::Entry::Kind::Link);
+  EXPECT_EQ(result.ReadHome("elsewhere/colors"), "theirs 1 2 3");
+  EXPECT_EQ(result.StatHome("elsewhere/colors")->kind, e2e::Entry::Kind::File);
+  EXPECT_EQ(result.ReadHome(".config/moved/colors"),
+            "red 255 0 0 \ngreen 0 255 0\nblue 0 0 255\nwhite 255 255 255");
+}
+
 // --- An os-release of one line of a megabyte --------------------------------------------
 
 class OsReleaseTest : public e2e::SandboxTest {};

@@ -93,7 +93,8 @@ class Builder {
     }
     int index = 0;
     for (const auto& [path, file] : run_.files) {
-      if (problem.empty()) problem = WriteFile(FixturePath(index++), file, kRoot);
+      File expanded(Expand(file.contents), file.mode);
+      if (problem.empty()) problem = WriteFile(FixturePath(index++), expanded, kRoot);
     }
     for (std::size_t i = 0; i < run_.dirs.size(); ++i) {
       if (problem.empty()) problem = MakeFolders(FixturePath(index++), kRoot);

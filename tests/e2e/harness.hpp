@@ -26,8 +26,9 @@
 // - Environment: PATH = the fake tools' folder, then /usr/bin:/bin; HOME = a fresh empty
 //   folder of its own; DISPLAY = kDisplay (an X display, which the fake wmctrl answers for);
 //   and the variables of `env`, which may also replace these three. Names in `unset` are
-//   left out (e.g. "HOME"). In `args` and `env` values the texts "@HOME@"
-//   and "@TOOLS@" stand for the run's own HOME folder and fake tools' folder.
+//   left out (e.g. "HOME"). In `args`, `env` values and `files` contents the texts "@HOME@"
+//   and "@TOOLS@" stand for the run's own HOME folder and fake tools' folder (so a fixture
+//   /etc/passwd can name the run's folder as an account's home).
 // - Files: every entry of `files` is bound over its absolute path for this run only (a missing
 //   path is made, a link such as /etc/os-release is followed); `dirs` become empty folders,
 //   `missing` paths are absent. By default `files` holds an os-release, /proc/meminfo and

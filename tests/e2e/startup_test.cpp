@@ -9,12 +9,15 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "harness.hpp"
 
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
@@ -363,6 +366,99 @@ TEST_P(NoHomeTest, NothingAppearsAtTheRootAndTheRunGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(HomeUnsetOrEmpty, NoHomeTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Empty" : "Unset"; });
+
+// Without HOME the account's home comes from the password database: the folder is made
+// there. An entry without a usable home gives no folder at all: nothing is made or read, and
+// the banner has the default layout and colours.
+struct PasswdCase {
+  const char* name;
+  std::string passwdEntry;  // nobody's line; "@HOME@" is the run's folder
+  bool madeInHome;
+};
+
+void PrintTo(const PasswdCase& c, std::ostream* stream) { *stream << c.name; }
+
+class PasswdHomeTest : public StartupTest, public ::testing::WithParamInterface<PasswdCase> {};
+
+TEST_P(PasswdHomeTest, TheFolderIsInThePasswordDatabasesHomeOrNowhere) {
+  const PasswdCase& c = GetParam();
+  struct stat info {};
+  if (::lstat("/.config", &info) == 0) GTEST_SKIP() << "/.config exists on this machine already";
+  e2e::Run run;
+  run.user = e2e::kNobody;
+  E2E_SKIP_UNLESS_USER_EXISTS(run);
+  run.unset.insert("HOME");
+  run.args = {"--nouwu", "--noascii"};
+  run.files["/etc/passwd"] =
+      "root:x:0:0:root:/root:/bin/sh\nelse:x:65533:65533::@HOME@/wrong:/bin/sh\n" +
+      c.passwdEntry;
+  e2e::Result result = e2e::RunGlimmerpaw(run);
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(::lstat("/.config", &info), 0) << "the run made /.config";
+  if (c.madeInHome) {
+    EXPECT_THAT(result.ReadHome(".config/glimmerpaw/conf").value_or(""),
+                ::testing::StartsWith("println green glimmerpawh"));
+    EXPECT_THAT(result.ReadHome(".config/glimmerpaw/colors").value_or(""),
+                ::testing::StartsWith("red 255 38 116"));
+  } else {
+    EXPECT_THAT(result.created, IsEmpty());
+  }
+  // Either way the default layout in the default colours: the title in green.
+  EXPECT_THAT(result.out, HasSubstr("\x1b[38:2::16:210:117mglimmerpawh"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HomeUnset, PasswdHomeTest,
+    ::testing::Values(
+        PasswdCase{"EntryWithHome", "nobody:x:65534:65534::@HOME@:/bin/sh\n", true},
+        PasswdCase{"NoEntry", "", false},
+        PasswdCase{"EmptyHome", "nobody:x:65534:65534:::/bin/sh\n", false},
+        PasswdCase{"RelativeHome", "nobody:x:65534:65534::home:/bin/sh\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// XDG_CONFIG_HOME moves the folder, made there one level at a time; an old folder in
+// $HOME/.config serves while the new one does not exist, and is neither moved nor copied.
+struct XdgCase {
+  const char* name;
+  bool oldFolder;      // $HOME/.config/glimmerpaw with a layout of the user's
+  const char* xdg;     // XDG_CONFIG_HOME
+  std::vector<std::string> created;
+  const char* shown;   // what the banner shows
+};
+
+void PrintTo(const XdgCase& c, std::ostream* stream) { *stream << c.name; }
+
+class XdgConfigHomeTest : public StartupTest, public ::testing::WithParamInterface<XdgCase> {};
+
+TEST_P(XdgConfigHomeTest, ChoosesTheFolder) {
+  const XdgCase& c = GetParam();
+  e2e::Run run;
+  run.args = {"--nouwu", "--noascii"};
+  run.env["XDG_CONFIG_HOME"] = c.xdg;
+  if (c.oldFolder) run.homeFiles[".config/glimmerpaw/conf"] = "println * old layout";
+  e2e::Result result = e2e::RunGlimmerpaw(run);
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_EQ(result.created, c.created);
+  EXPECT_THAT(result.out, HasSubstr(c.shown));
+  if (c.oldFolder) {
+    EXPECT_EQ(result.ReadHome(".config/glimmerpaw/conf"), "println * old layout");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XdgConfigHomeTest,
+    ::testing::Values(
+        XdgCase{"MadeUnderXdgOneLevelAtATime", false, "@HOME@/xdg",
+                {"xdg/", "xdg/glimmerpaw/", "xdg/glimmerpaw/colors", "xdg/glimmerpaw/conf"},
+                "glimmerpawh"},
+        XdgCase{"OldFolderServesWhileTheNewIsMissing", true, "@HOME@/xdg",
+                {".config/glimmerpaw/colors"}, "old layout"},
+        XdgCase{"RelativeIsIgnored", false, "xdg",
+                {".config/", ".config/glimmerpaw/", ".config/glimmerpaw/colors",
+                 ".config/glimmerpaw/conf"},
+                "glimmerpawh"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- An unreadable os-release ------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,17 +10,20 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/color_files.hpp"
+#include "support/dir_entries.hpp"
 #include "support/printing_fixture.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "sys/fs.hpp"
 #include "sys/split.hpp"
 #include "utils/colors.hpp"
+#include "utils/configfolder.hpp"
 #include "utils/segments.hpp"
 
 namespace {
@@ -200,6 +204,7 @@ class InitcolorTest : public testsupport::PrintingTest {
 
   TempDir home_;
   testsupport::ScopedEnv homeEnv_{"HOME", home_.path()};
+  testsupport::ScopedEnv xdgEnv_{"XDG_CONFIG_HOME", std::nullopt};
 };
 
 TEST_F(InitcolorTest, FreshAccountGetsFolderFileAndDefaultColors) {
@@ -256,7 +261,7 @@ TEST_F(InitcolorTest, MissingParentsLeaveNothingBehind) {
   utils::Initcolor();
   EXPECT_TRUE(utils::colors.empty());
   EXPECT_FALSE(utils::colorFileCreated);
-  EXPECT_TRUE(sys::IsMissing(sys::QueryStatus(home_.path() + "/.config")));
+  EXPECT_TRUE(sys::IsMissing(sys::QueryStatusAt(AT_FDCWD, home_.path() + "/.config")));
 }
 
 TEST_F(InitcolorTest, FileAppearingAfterTheStartupQueryIsNeverTouched) {
@@ -291,8 +296,8 @@ TEST_F(ColorFileTest, OnlySixteenColorModeWritesItAndOnlyWhenFoundMissing) {
   const Case cases[] = {
       {"made by this run: rewritten, with or without colour output", Home::Config, false,
        Later::Nothing, true, false, "bold", utils::defaultColorText, utils::defaultColorText16},
-      {"Initcolor could not make it: made now", Home::Bare, false, Later::MakeFolders, true, true,
-       "red", std::nullopt, utils::defaultColorText16},
+      {"Initcolor could not make it: not sought by name again", Home::Bare, false,
+       Later::MakeFolders, true, true, "red", std::nullopt, std::nullopt},
       {"found at start-up: left", Home::ColorFile, false, Later::Nothing, true, true, "red",
        "red 1 2 3", "red 1 2 3"},
       {"found at start-up and removed since: not made", Home::ColorFile, false, Later::RemoveFile,
@@ -306,6 +311,7 @@ TEST_F(ColorFileTest, OnlySixteenColorModeWritesItAndOnlyWhenFoundMissing) {
     SCOPED_TRACE(std::string(c.name));
     TempDir home;
     testsupport::ScopedEnv homeEnv("HOME", home.path());
+    testsupport::ScopedEnv xdgEnv("XDG_CONFIG_HOME", std::nullopt);
     auto makeFolders = [&](bool folder) {
       ASSERT_EQ(mkdir((home.path() + "/.config").c_str(), 0777), 0);
       if (folder) {
@@ -314,7 +320,7 @@ TEST_F(ColorFileTest, OnlySixteenColorModeWritesItAndOnlyWhenFoundMissing) {
     };
     const std::string file = home.path() + "/.config/glimmerpaw/colors";
     auto contents = [&]() -> std::optional<std::string> {
-      if (sys::IsMissing(sys::QueryStatus(file))) return std::nullopt;
+      if (sys::IsMissing(sys::QueryStatusAt(AT_FDCWD, file))) return std::nullopt;
       return home.Read(".config/glimmerpaw/colors");
     };
     if (c.home != Home::Bare) makeFolders(c.home != Home::Config);
@@ -336,6 +342,46 @@ TEST_F(ColorFileTest, OnlySixteenColorModeWritesItAndOnlyWhenFoundMissing) {
     utils::CutePrint("y", "red");
     EXPECT_EQ(contents(), "later 1 2 3");
   }
+}
+
+// The folder is swapped for a link to another folder after start-up: the 16-colour rewrite
+// still goes to the folder the run opened, and the other folder's colour file is untouched.
+TEST_F(InitcolorTest, SixteenColorRewriteNeverFollowsAFolderSwappedForALink) {
+  MakeConfig();
+  TempDir elsewhere;
+  elsewhere.Write("colors", "theirs 1 2 3");
+  utils::Init();
+  utils::Initcolor();  // makes the folder and the colour file
+  ASSERT_TRUE(utils::colorFileCreated);
+  const std::string folder = home_.path() + "/.config/glimmerpaw";
+  ASSERT_EQ(rename(folder.c_str(), (folder + ".moved").c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.path().c_str(), folder.c_str()), 0);
+  utils::colorold = true;
+  utils::CutePrint("x", "red");
+  EXPECT_EQ(elsewhere.Read("colors"), "theirs 1 2 3");
+  EXPECT_EQ(home_.Read(".config/glimmerpaw.moved/colors"), utils::defaultColorText16);
+}
+
+// XDG_CONFIG_HOME moves the folder; the old one serves while the new one does not exist.
+TEST_F(InitcolorTest, XdgConfigHomeChoosesTheFolderAndTheOldOneServesUntilItExists) {
+  MakeConfig();
+  MakeFolder();
+  home_.Write(".config/glimmerpaw/colors", "old 1 2 3");
+  TempDir xdg;
+  testsupport::ScopedEnv xdgEnv("XDG_CONFIG_HOME", xdg.path());
+  utils::Init();
+  utils::Initcolor();
+  EXPECT_EQ(utils::folderconf, home_.path() + "/.config/glimmerpaw");
+  EXPECT_TRUE(utils::colors.Find("old").has_value());
+  EXPECT_EQ(testsupport::Entries(xdg.path()), std::set<std::string>{});
+
+  ASSERT_EQ(mkdir((xdg.path() + "/glimmerpaw").c_str(), 0755), 0);
+  utils::ResetRunState();
+  utils::Init();
+  utils::Initcolor();
+  EXPECT_EQ(utils::folderconf, xdg.path() + "/glimmerpaw");
+  EXPECT_EQ(xdg.Read("glimmerpaw/colors"), utils::defaultColorText);
+  EXPECT_EQ(ColorFile(), "old 1 2 3");
 }
 
 }  // namespace

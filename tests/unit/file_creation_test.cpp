@@ -1,17 +1,22 @@
 // Creating a configuration file whole on file systems of every kind: with nameless files,
-// with hard links only, with a non-replacing rename only, and with none of these. The calls
-// that tell these apart are replaced through the creation seam.
+// with hard links and a non-replacing rename, with only one of these, and with none of them.
+// The calls that tell these apart are replaced through the creation seam.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/dir_entries.hpp"
 #include "support/temp_dir.hpp"
@@ -32,7 +37,7 @@ class SeamGuard {
   SeamGuard& operator=(const SeamGuard&) = delete;
 };
 
-int NoNamelessFiles(const char*, mode_t) {
+int NoNamelessFiles(int, mode_t) {
   errno = EOPNOTSUPP;
   return -1;
 }
@@ -40,7 +45,7 @@ int NoHardLinks(int, const char*, int, const char*, int) {
   errno = EPERM;
   return -1;
 }
-int NoRenameWithoutReplacing(const char*, const char*) {
+int NoRenameWithoutReplacing(int, const char*, const char*) {
   errno = EINVAL;
   return -1;
 }
@@ -66,7 +71,7 @@ ssize_t WatchingWrite(int fd, const void* data, std::size_t size) {
   return ::write(fd, data, size);
 }
 
-enum class FileSystem { Full, NoNameless, OnlyRename, NoLinksNoRename };
+enum class FileSystem { Full, NoNameless, OnlyRename, OnlyLinks, NoLinksNoRename };
 
 struct CreationCase {
   const char* name;
@@ -84,7 +89,9 @@ void ActOut(FileSystem fileSystem) {
   if (fileSystem == FileSystem::OnlyRename || fileSystem == FileSystem::NoLinksNoRename) {
     calls.linkat = NoHardLinks;
   }
-  if (fileSystem == FileSystem::NoLinksNoRename) calls.renameNoReplace = NoRenameWithoutReplacing;
+  if (fileSystem == FileSystem::OnlyLinks || fileSystem == FileSystem::NoLinksNoRename) {
+    calls.renameNoReplace = NoRenameWithoutReplacing;
+  }
 }
 
 class CreateOn : public ::testing::TestWithParam<CreationCase> {
@@ -99,11 +106,12 @@ class CreateOn : public ::testing::TestWithParam<CreationCase> {
   TempDir dir_;
   SeamGuard guard_;
   std::string path_ = dir_.path() + "/conf";
+  sys::Descriptor folder_ = sys::OpenFolder(AT_FDCWD, dir_.path()).fd;
 };
 
 TEST_P(CreateOn, TheFileIsWholeAndNothingElseIsLeft) {
   mode_t old = umask(027);
-  EXPECT_EQ(sys::CreateFileWhole(path_, "layout text"), 0);
+  EXPECT_EQ(sys::CreateFileWhole(folder_.get(), "conf", "layout text"), 0);
   umask(old);
   EXPECT_EQ(dir_.Read("conf"), "layout text");
   EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{"conf"});
@@ -116,14 +124,14 @@ TEST_P(CreateOn, TheFileIsWholeAndNothingElseIsLeft) {
 
 TEST_P(CreateOn, AnExistingFileIsLeftAsItWas) {
   dir_.Write("conf", "mine");
-  EXPECT_EQ(sys::CreateFileWhole(path_, "layout text"), EEXIST);
+  EXPECT_EQ(sys::CreateFileWhole(folder_.get(), "conf", "layout text"), EEXIST);
   EXPECT_EQ(dir_.Read("conf"), "mine");
   EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{"conf"});
 }
 
 TEST_P(CreateOn, AFailedWriteLeavesNothing) {
   writeFault = ENOSPC;
-  EXPECT_EQ(sys::CreateFileWhole(path_, "layout text"), ENOSPC);
+  EXPECT_EQ(sys::CreateFileWhole(folder_.get(), "conf", "layout text"), ENOSPC);
   EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{});
 }
 
@@ -132,7 +140,7 @@ TEST_P(CreateOn, AStopSignalWhileWritingLeavesNothing) {
   if (child == 0) {
     sys::InstallSignalHandlers();
     stopWhileWriting = true;
-    sys::CreateFileWhole(path_, "layout text");
+    sys::CreateFileWhole(folder_.get(), "conf", "layout text");
     _exit(0);
   }
   int status = 0;
@@ -142,11 +150,77 @@ TEST_P(CreateOn, AStopSignalWhileWritingLeavesNothing) {
   EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{});
 }
 
+// One byte at a time with a pause after each, so that a kill at a random moment falls as
+// often inside the writing as around it.
+ssize_t SlowWrite(int fd, const void* data, std::size_t size) {
+  if (size == 0) return 0;
+  timespec pause{0, 20000};
+  nanosleep(&pause, nullptr);
+  return ::write(fd, data, 1);
+}
+
+// SIGKILL, which no handler sees, at random moments of a creation; then what the next run
+// does first. What is left is the whole file or nothing: no temporary, marker or part.
+TEST_P(CreateOn, SigkillAtAnyMomentLeavesTheWholeFileOrNothing) {
+  constexpr int kRuns = 40;
+  const std::string text(100, 'x');
+  auto createInChild = [&](int folder) {
+    pid_t child = fork();
+    if (child == 0) {
+      sys::ActiveCreationCalls().write = SlowWrite;
+      sys::CreateFileWhole(folder, "conf", text);
+      _exit(0);
+    }
+    return child;
+  };
+  // How long one whole creation takes here (the middle of three), so that the kills spread
+  // over all of its steps.
+  std::vector<long> takesUs;
+  for (int i = 0; i < 3; ++i) {
+    TempDir dir;
+    sys::Descriptor folder = sys::OpenFolder(AT_FDCWD, dir.path()).fd;
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = createInChild(folder.get());
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    takesUs.push_back(static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count()));
+    ASSERT_EQ(dir.Read("conf"), text);
+  }
+  std::sort(takesUs.begin(), takesUs.end());
+  const long wholeUs = takesUs[1];
+  std::mt19937 random(static_cast<unsigned>(GetParam().fileSystem) * 7919u + 17u);
+  std::uniform_int_distribution<long> delayUs(0, wholeUs + wholeUs / 5);
+  int killedMidway = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    TempDir dir;
+    sys::Descriptor folder = sys::OpenFolder(AT_FDCWD, dir.path()).fd;
+    ASSERT_TRUE(folder.valid());
+    pid_t child = createInChild(folder.get());
+    timespec delay{0, delayUs(random) * 1000};
+    nanosleep(&delay, nullptr);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFSIGNALED(status)) ++killedMidway;
+    sys::RemoveLeftovers(folder.get());  // what the next run does first
+    std::set<std::string> left = Entries(dir.path());
+    if (left.empty()) continue;
+    EXPECT_EQ(left, std::set<std::string>{"conf"}) << "run " << run;
+    EXPECT_EQ(dir.Read("conf"), text) << "run " << run;
+  }
+  // Most kills land before the end; under heavy load fewer may, but never so few that the
+  // creation's steps went untried.
+  EXPECT_GT(killedMidway, kRuns / 4) << "too few kills landed before the creation ended";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     FileSystems, CreateOn,
     ::testing::Values(CreationCase{"NamelessFiles", FileSystem::Full, false},
-                      CreationCase{"HardLinksOnly", FileSystem::NoNameless, true},
+                      CreationCase{"HardLinksAndRename", FileSystem::NoNameless, true},
                       CreationCase{"NonReplacingRenameOnly", FileSystem::OnlyRename, true},
+                      CreationCase{"HardLinksWithoutNonReplacingRename", FileSystem::OnlyLinks,
+                                   true},
                       CreationCase{"NoLinksNoRename", FileSystem::NoLinksNoRename, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -155,8 +229,8 @@ TEST(CreateFileWhole, ANamelessFileThatCannotBeLinkedFallsBack) {
   TempDir dir;
   SeamGuard guard;
   sys::ActiveCreationCalls().linkat = NoHardLinks;
-  std::string path = dir.path() + "/colors";
-  EXPECT_EQ(sys::CreateFileWhole(path, "red 1 2 3"), 0);
+  sys::Descriptor folder = sys::OpenFolder(AT_FDCWD, dir.path()).fd;
+  EXPECT_EQ(sys::CreateFileWhole(folder.get(), "colors", "red 1 2 3"), 0);
   EXPECT_EQ(dir.Read("colors"), "red 1 2 3");
   EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"colors"});
 }
@@ -169,7 +243,8 @@ TEST(ReplaceFileWhole, AFailedWriteLeavesTheOldTextAndNoTemporary) {
   writeFault = EDQUOT;
   stopWhileWriting = false;
   sys::ActiveCreationCalls().write = WatchingWrite;
-  EXPECT_EQ(sys::ReplaceFileWhole(dir.path() + "/colors", "new"), EDQUOT);
+  sys::Descriptor folder = sys::OpenFolder(AT_FDCWD, dir.path()).fd;
+  EXPECT_EQ(sys::ReplaceFileWhole(folder.get(), "colors", "new"), EDQUOT);
   writeFault = 0;
   EXPECT_EQ(dir.Read("colors"), "old");
   EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"colors"});

@@ -17,6 +17,7 @@
 #include "sys/output.hpp"
 #include "utils/args.hpp"
 #include "utils/colors.hpp"
+#include "utils/configfolder.hpp"
 #include "utils/logo.hpp"
 
 namespace {
@@ -303,10 +304,16 @@ class HandleConfigTest : public LayoutTest {
     LayoutTest::SetUp();
     ASSERT_EQ(mkdir((home_.path() + "/.config").c_str(), 0755), 0);
   }
+  // The start-up queries, made once the test has laid out HOME.
+  void handleConfig() {
+    utils::Init();
+    ::handleConfig();
+  }
   std::string ConfPath() const { return home_.path() + "/.config/glimmerpaw/conf"; }
 
   TempDir home_;
   testsupport::ScopedEnv homeEnv_{"HOME", home_.path()};
+  testsupport::ScopedEnv xdgEnv_{"XDG_CONFIG_HOME", std::nullopt};
 };
 
 TEST_F(HandleConfigTest, FreshAccountGetsTheDefaultLayoutFile) {

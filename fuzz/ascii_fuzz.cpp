@@ -1,5 +1,6 @@
-// The text logo lookup on any identifier, the choice between ID and the ID_LIKE words on any
-// pair of values, and placeholder removal on any text.
+// The text logo lookup on any identifier, the choice between ID (as it is, in lower case or
+// through an alias) and the ID_LIKE words on any pair of values, and placeholder removal on
+// any text.
 
 #include <algorithm>
 #include <string>
@@ -19,27 +20,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!known) Require(logo == asciiarts::GetAscii("unknown"), "an unknown identifier falls back");
   Require(asciiarts::HasAscii(input) == known, "HasAscii is the exact file lookup");
 
-  // The input cut in two is an ID and an ID_LIKE value: the choice is the ID when it has a logo,
-  // else a whole blank-separated word of ID_LIKE that has one, and the ID only when none has.
+  // The input cut in two is an ID and an ID_LIKE value. The choice, modelled independently:
+  // the ID's own logo, as it is or in ASCII lower case, else an alias's, else the first
+  // blank-separated word of ID_LIKE with a logo as it is or in lower case, else the ID.
   std::string_view id = input.substr(0, input.size() / 3);
   std::string_view idLike = input.substr(id.size());
   std::string_view chosen = asciiarts::ChooseLogo(id, idLike);
-  bool wordHasLogo = false;
-  for (std::size_t at = 0; at <= idLike.size();) {
+  auto lower = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    return out;
+  };
+  auto logoOf = [&](std::string_view word) -> std::string {
+    if (word.empty()) return {};
+    if (asciiarts::HasAscii(word)) return std::string(word);
+    if (std::string folded = lower(word); asciiarts::HasAscii(folded)) return folded;
+    return {};
+  };
+  std::string want = logoOf(id);
+  if (want.empty()) {
+    std::string folded = lower(id);
+    if (folded == "sled" || folded == "sles_sap" || folded == "suse-microos") want = "sles";
+    if (folded == "mariner") want = "azurelinux";
+    if (folded.starts_with("puppy_")) want = "puppy";
+  }
+  Require(asciiarts::OwnLogo(id) == want, "the ID's own logo is its file, in lower case or an alias's");
+  for (std::size_t at = 0; want.empty() && at <= idLike.size();) {
     std::size_t end = std::min(idLike.find(' ', at), idLike.size());
-    wordHasLogo = wordHasLogo || (end > at && asciiarts::HasAscii(idLike.substr(at, end - at)));
+    want = logoOf(idLike.substr(at, end - at));
     at = end + 1;
   }
-  if (asciiarts::HasAscii(id)) {
-    Require(chosen == id, "an ID with a logo keeps it");
-  } else if (wordHasLogo) {
-    Require(asciiarts::HasAscii(chosen), "the family word chosen has a logo");
-    std::string padded = " " + std::string(idLike) + " ";
-    Require(padded.find(" " + std::string(chosen) + " ") != std::string::npos,
-            "the family word chosen is a whole word of ID_LIKE");
-  } else {
-    Require(chosen == id, "without a logo in the family the ID stays");
-  }
+  if (want.empty()) want = id;
+  Require(chosen == want, "the choice follows the ID, its lower case, the aliases, then ID_LIKE");
 
   // Without braces nothing is a placeholder; one put between two such texts goes whole.
   std::string plain(input);

@@ -46,7 +46,7 @@ install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install-completions.cmake)
 # The README and what it links to, at the same places relative to it as in the source tree.
 install(FILES README.md debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 file(GLOB GLIMMERPAW_DOC_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
-install(FILES docs/install.md docs/reliability.md ${GLIMMERPAW_DOC_PICTURES}
+install(FILES docs/install.md docs/logos.md docs/reliability.md ${GLIMMERPAW_DOC_PICTURES}
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY docs/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/examples)
 

@@ -50,7 +50,7 @@ done
 
 # The installed documents link only to what is installed beside them.
 docdir=/usr/local/share/doc/glimmerpaw
-for doc in README.md docs/install.md docs/reliability.md docs/examples/README.md; do
+for doc in README.md docs/install.md docs/logos.md docs/reliability.md docs/examples/README.md; do
     [[ -f $docdir/$doc ]] || continue
     while read -r target; do
         [[ $target == *://* ]] && continue

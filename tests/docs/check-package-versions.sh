@@ -1,6 +1,6 @@
 #!/bin/sh
 # The version that CMakeLists.txt gives (VERSION) is the one each package's recipe builds:
-# the top entry of debian/changelog, the RPM spec's Version and the PKGBUILD's pkgver.
+# the top entry of debian/changelog, the RPM recipe's Version and the PKGBUILD's pkgver.
 #   check-package-versions.sh SOURCE_DIR VERSION
 set -u
 cd "$1" || exit 1
@@ -14,6 +14,6 @@ check() {
   fi
 }
 check debian/changelog "$(sed -n '1s/^glimmerpaw (\([^)-]*\)).*/\1/p' debian/changelog)"
-check packaging/rpm/glimmerpaw.spec "$(sed -n 's/^Version: *//p' packaging/rpm/glimmerpaw.spec)"
+check packaging/rpm/glimmerpaw.recipe "$(sed -n 's/^Version: *//p' packaging/rpm/glimmerpaw.recipe)"
 check packaging/arch/PKGBUILD "$(sed -n 's/^pkgver=//p' packaging/arch/PKGBUILD)"
 [ "$failures" -eq 0 ]

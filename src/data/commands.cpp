@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <string>
 
 #include "data/data.hpp"
@@ -47,8 +46,7 @@ std::string ShownGpuNames(std::string_view output) {
 ToolProbe UsernameProbe() { return {"whoami", {}, ShownLine}; }
 ToolProbe WMProbe() {
   // wmctrl asks only the X display; without one it would load its libraries just to fail.
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') return {{}, {}, ShownWM};
+  if (EnvOrEmpty("DISPLAY").empty()) return {{}, {}, ShownWM};
   return {"wmctrl", {"-m"}, ShownWM};
 }
 ToolProbe GPUProbe() { return {"lspci", {"-v"}, ShownGpuNames}; }

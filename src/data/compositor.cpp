@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -43,11 +42,6 @@ constexpr Compositor kCompositors[] = {
     {"jay", "jay"},
     {"qtile", "qtile"},
 };
-
-std::string EnvOrEmpty(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
 
 }  // namespace
 

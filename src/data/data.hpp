@@ -136,6 +136,9 @@ std::string SelectLocalIPv4(const std::vector<sys::AddressBytes>& addresses);
 // there is none or the interface list can't be had.
 std::string GetLocalIP();
 
+// The value of the environment variable `name`, or empty when it is absent.
+std::string EnvOrEmpty(const char* name);
+
 // The value of SHELL, or empty when it is absent.
 std::string GetShell();
 

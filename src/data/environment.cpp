@@ -7,14 +7,11 @@
 #include "sys/fs.hpp"
 
 namespace data {
-namespace {
 
 std::string EnvOrEmpty(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
 }
-
-}  // namespace
 
 std::string GetHome() {
   std::string home = EnvOrEmpty("HOME");

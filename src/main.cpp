@@ -206,6 +206,7 @@ void handleConfig() {
     }
     contents = sys::ReadWholeFileAt(folder, name);
   }
+  if (!utils::ColorFileRewritePending()) utils::CloseConfigFolder();
   InterpretLayout(utils::Defaultconf ? std::string_view(defaultconfig)
                                      : std::string_view(contents.data));
 }

@@ -48,4 +48,8 @@ void writeColorFile16() {
   }
 }
 
+bool ColorFileRewritePending() {
+  return colorold && sys::IsMissing(existcolorconf) && !colorFile16Done;
+}
+
 }  // namespace utils

@@ -29,4 +29,7 @@ void Initcolor();
 // Failures are ignored.
 void writeColorFile16();
 
+// True while a writeColorFile16 of this run may still write: the folder is needed until then.
+bool ColorFileRewritePending();
+
 }  // namespace utils

@@ -68,4 +68,9 @@ int ConfigFolder() {
   return folderFd.get();
 }
 
+void CloseConfigFolder() {
+  folderFd = sys::Descriptor();
+  configParentFd = sys::Descriptor();
+}
+
 }  // namespace utils

@@ -30,4 +30,8 @@ void MakeConfigParent();
 // when start-up found it missing and it has not been made yet; -1 when there is none.
 int ConfigFolder();
 
+// Closes the folder's descriptors once the files in it are read, so that the layout's tools
+// can have them under a low descriptor limit. ConfigFolder is -1 from then on.
+void CloseConfigFolder();
+
 }  // namespace utils

@@ -195,10 +195,12 @@ using faults::NoLogoLine;
 class DescriptorLimitTest : public e2e::SandboxTest {};
 
 // Every tool keyword between lines that read files, under descriptor limits from 4 (one
-// free beside the standard three, and beside any the test's runner passes down) up: the
-// banner is byte for byte the one the same lines give run one at a time under the same
-// limit. The tools are links to a program that prints a fixed text: a shell script needs a
-// dozen descriptors to run at all.
+// free beside the standard three; whatever the test's runner passes down is closed) up:
+// from two free descriptors on, the banner is byte for byte the one the same lines give run
+// one at a time under the same limit, with every value there. With one, the run holds its
+// configuration folder and can open nothing else: each run ends with the same clear error
+// before any line. The tools are links to a program that prints a fixed text: a shell
+// script needs a dozen descriptors to run at all.
 TEST_F(DescriptorLimitTest, FewDescriptorsGiveTheBannerOfTheLinesRunOneAtATime) {
   const std::string layout =
       "infoln red|nouwu username\ninfoln red|nouwu memoryAll\ninfoln red|nouwu hostname\n"
@@ -218,9 +220,10 @@ TEST_F(DescriptorLimitTest, FewDescriptorsGiveTheBannerOfTheLinesRunOneAtATime) 
       "cd \"$HOME\"; program=$0; mkdir bin\n"
       "for tool in whoami lspci wmctrl fakesh; do ln -s '" GLIMMERPAW_SAY "' bin/$tool; done\n"
       "PATH=$HOME/bin:$PATH\n"
-      // Whatever the test's own runner passes down stays open: the limit counts from there.
-      "inherited=$(( $(ls /proc/self/fd | wc -l) - 4 ))\n"
-      "limited() { ( ulimit -n $((n + inherited)) && exec \"$@\" ); }\n"
+      // Whatever the test's own runner passes down is closed first, so that the limit leaves
+      // exactly n - 3 descriptors free wherever the suite runs (dash closes only 0 to 9).
+      "limited() { bash -c 'n=$1; shift; for fd in $(ls /proc/$$/fd); do\n"
+      "  [ \"$fd\" -gt 2 ] && exec {fd}>&-; done; ulimit -n \"$n\" && exec \"$@\"' limited \"$n\" \"$@\"; }\n"
       "for n in";
   for (int n : limits) script += " " + std::to_string(n);
   script +=
@@ -236,21 +239,26 @@ TEST_F(DescriptorLimitTest, FewDescriptorsGiveTheBannerOfTheLinesRunOneAtATime) 
       "done";
   faults::Timed timed = faults::TimedShell(run, script);
   ASSERT_EQ(timed.result.status, 0) << timed.result;
-  for (int n : limits) {
-    std::optional<std::string> together = timed.result.ReadHome("together." + std::to_string(n));
-    std::optional<std::string> alone = timed.result.ReadHome("alone." + std::to_string(n));
-    ASSERT_TRUE(together && alone) << n;
-    EXPECT_EQ(*together, *alone) << "limit " << n;
-  }
-  // Not empty shells: from two descriptors to spare on, every value is there.
   std::string full = NoLogoLine(kUserRed, e2e::kUser) + NoLogoLine(kUserRed, e2e::kMemoryTotal) +
                      NoLogoLine(kUserRed, e2e::kHost) + NoLogoLine(kUserRed, e2e::KernelName()) +
                      NoLogoLine(kUserRed, e2e::kGpu) + NoLogoLine(kUserRed, e2e::kPrettyName) +
                      NoLogoLine(kUserRed, e2e::kWindowManager) +
                      NoLogoLine(kUserRed, "fakesh 5.2.15") +
                      NoLogoLine(kUserRed, e2e::kMemoryUsed) + NoLogoLine(kUserRed, e2e::kUptime);
-  for (int n : {5, 6, 16}) {
-    EXPECT_EQ(timed.result.ReadHome("together." + std::to_string(n)), full) << "limit " << n;
+  const std::string noFile = "Error: open /etc/os-release: too many open files\n";
+  for (int n : limits) {
+    std::optional<std::string> together = timed.result.ReadHome("together." + std::to_string(n));
+    std::optional<std::string> alone = timed.result.ReadHome("alone." + std::to_string(n));
+    ASSERT_TRUE(together && alone) << n;
+    if (n == 4) {
+      EXPECT_EQ(*together, noFile);
+      std::string each;
+      for (int line = 0; line < 10; ++line) each += noFile;
+      EXPECT_EQ(*alone, each);
+      continue;
+    }
+    EXPECT_EQ(*together, *alone) << "limit " << n;
+    EXPECT_EQ(*together, full) << "limit " << n;
   }
 }
 

@@ -81,6 +81,10 @@ std::chrono::milliseconds Since(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
+// The readers' deadlines count whole milliseconds of the monotonic clock, and Since cuts off
+// the part of a millisecond: a full wait of `ms` can show as one millisecond less.
+std::chrono::milliseconds AtLeast(std::int64_t ms) { return std::chrono::milliseconds(ms - 1); }
+
 // CPU time (user and system) of the calling thread.
 std::chrono::microseconds ThreadCpu() {
   rusage usage{};
@@ -241,7 +245,7 @@ TEST(ReadFile, AFileWhoseWaitRanOutIsNotWaitedForAgain) {
   Deadline deadline;
   Clock::time_point start = Clock::now();
   EXPECT_EQ(sys::ReadWholeFile(fifo.path(), kShortWait).data, "");
-  EXPECT_GE(Since(start), std::chrono::milliseconds(kShortWait.waitMs));
+  EXPECT_GE(Since(start), AtLeast(kShortWait.waitMs));
   // A wait of 3 s each, were they taken.
   start = Clock::now();
   EXPECT_EQ(sys::ReadWholeFile(link).data, "");
@@ -252,7 +256,7 @@ TEST(ReadFile, AFileWhoseWaitRanOutIsNotWaitedForAgain) {
   sys::ForgetTimedOutFiles();
   start = Clock::now();
   EXPECT_EQ(sys::ReadWholeFile(fifo.path(), kShortWait).data, "");
-  EXPECT_GE(Since(start), std::chrono::milliseconds(kShortWait.waitMs));
+  EXPECT_GE(Since(start), AtLeast(kShortWait.waitMs));
 }
 
 // Waiting on a silent writer sleeps in poll: the thread spends next to no CPU time on it.
@@ -264,7 +268,7 @@ TEST(ReadFile, WaitingOnASilentWriterSpendsNoCpu) {
   std::chrono::microseconds before = ThreadCpu();
   Clock::time_point start = Clock::now();
   EXPECT_EQ(sys::ReadWholeFile(fifo.path(), {sys::kMaxFileBytes, 500}).data, "");
-  EXPECT_GE(Since(start), std::chrono::milliseconds(500));
+  EXPECT_GE(Since(start), AtLeast(500));
   EXPECT_LT(ThreadCpu() - before, std::chrono::milliseconds(100));
 }
 

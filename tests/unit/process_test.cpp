@@ -223,7 +223,8 @@ TEST_F(ProcessTest, HungToolIsKilledAtItsLimitWithItsPartialOutput) {
   double seconds = SecondsSince(start);
   EXPECT_TRUE(r.timedOut);
   EXPECT_EQ(r.output, "started\n");
-  EXPECT_GE(seconds, kLimitMs / 1000.0);
+  // The limit counts whole milliseconds of the monotonic clock: it may end up to one short.
+  EXPECT_GE(seconds, (kLimitMs - 1) / 1000.0);
   EXPECT_LT(seconds, kLimitMs / 1000.0 + 0.4);
   // Killed and reaped: no child is left behind.
   int status;

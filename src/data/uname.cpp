@@ -15,7 +15,7 @@ std::string_view Field(const char (&field)[N]) {
   return std::string_view(field, ::strnlen(field, N));
 }
 
-// One system call answers both keywords; a failed call leaves every field empty.
+// The kernel's own answer to both keywords; a failed call leaves every field empty.
 struct utsname AskKernel() {
   struct utsname names {};
   if (::uname(&names) != 0) names = {};

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sys/fs.hpp"
+#include "sys/text.hpp"
 
 namespace sys {
 namespace {
@@ -41,7 +42,7 @@ pid_t SocketPeerPid(const std::string& path) {
 std::string ProcessName(pid_t pid) {
   if (pid <= 0) return {};
   FileContents comm =
-      ReadFileStart("/proc/" + std::to_string(pid) + "/comm", kCommReadBytes, kCommWaitMs);
+      ReadFileStart("/proc/" + DecimalText(pid) + "/comm", kCommReadBytes, kCommWaitMs);
   if (comm.error != 0) return {};
   std::string name = std::move(comm.data);
   if (!name.empty() && name.back() == '\n') name.pop_back();

@@ -42,9 +42,9 @@ void CutePrintInit() {
     logo = asciiarts::GetAscii(Forceddistro);
   } else if (!noascii && !usepng && !Customascii) {
     // A derivative without a logo of its own shows its family's; ID_LIKE is read only then.
-    bool ownLogo = !asciiarts::OwnLogo(id).empty();
-    std::string idLike = ownLogo ? "" : data::GetDistroVariable("ID_LIKE");
-    logo = asciiarts::GetAscii(asciiarts::ChooseLogo(id, idLike));
+    std::string_view own = asciiarts::OwnLogo(id);
+    logo = asciiarts::GetAscii(
+        !own.empty() ? own : asciiarts::ChooseLogo(id, data::GetDistroVariable("ID_LIKE")));
   }
   if (noascii) logo.clear();
   if (usepng) logo = pngPlaceholder();

@@ -102,15 +102,6 @@ e2e::Run WithoutTheSystem(const std::string& option) {
   return run;
 }
 
-TEST_F(StartupTest, HelpNeedsNothingOfTheSystem) {
-  e2e::Run run = WithoutTheSystem("--help");
-  E2E_SKIP_UNLESS_USER_EXISTS(run);
-  e2e::Result result = e2e::RunGlimmerpaw(run);
-  EXPECT_EQ(result.status, 0) << result;
-  EXPECT_EQ(result.err, kHelpText);
-  EXPECT_EQ(result.out, "");
-}
-
 // --- Version -----------------------------------------------------------------------------
 
 const std::string kVersionLine = std::string("glimmerpaw ") + GLIMMERPAW_PROJECT_VERSION + "\n";
@@ -139,13 +130,22 @@ TEST_F(StartupTest, VersionIsAPlainVersionNumber) {
   EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(version.front()))) << version;
 }
 
-TEST_F(StartupTest, VersionNeedsNothingOfTheSystem) {
-  e2e::Run run = WithoutTheSystem("--version");
-  E2E_SKIP_UNLESS_USER_EXISTS(run);
-  e2e::Result result = e2e::RunGlimmerpaw(run);
-  EXPECT_EQ(result.status, 0) << result;
-  EXPECT_EQ(result.out, kVersionLine);
-  EXPECT_EQ(result.err, "");
+TEST_F(StartupTest, HelpAndVersionNeedNothingOfTheSystem) {
+  struct Case {
+    const char* option;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {{"--help", "", std::string(kHelpText)}, {"--version", kVersionLine, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    e2e::Run run = WithoutTheSystem(c.option);
+    E2E_SKIP_UNLESS_USER_EXISTS(run);
+    e2e::Result result = e2e::RunGlimmerpaw(run);
+    EXPECT_EQ(result.status, 0) << result;
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
 }
 
 // --- Unrecognised options ----------------------------------------------------------------
